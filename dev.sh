@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Vorpella's one entry point for newcomers and CI.
+#   bash dev.sh run        install what is needed, build, make the default pool, start the program
+#   bash dev.sh test       install what is needed, build, run every test
+#   bash dev.sh test-asan  the same tests in an AddressSanitizer + UBSan build
+#   bash dev.sh build      install and build only
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+configure_and_build() { # build-dir [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() { # build-dir
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
+}
+
+command=${1:-}
+case "$command" in
+  build)
+    bash scripts/install-deps.sh
+    configure_and_build build
+    ;;
+  test)
+    bash scripts/install-deps.sh
+    configure_and_build build
+    run_tests build
+    ;;
+  test-asan)
+    bash scripts/install-deps.sh
+    configure_and_build build-asan -DVORPELLA_SANITIZE=ON -DVORPELLA_BENCHMARKS=OFF
+    run_tests build-asan
+    ;;
+  run)
+    bash scripts/install-deps.sh
+    configure_and_build build
+    bash scripts/make-default-pool.sh build run
+    cd run
+    exec ../build/vorpella
+    ;;
+  *)
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Vorpella needs.
+# Safe to run again: it only calls apt-get when something is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libsqlite3-dev sqlite3
+  mdbtools-dev mdbtools libglib2.0-dev
+  libbenchmark-dev
+  python3
+  fonts-dejavu-core
+  xvfb xauth imagemagick x11-utils
+  time
+  hamexam
+  aft cxref-doc
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
+missing=()
+for pkg in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A real Access (Jet 4) file for the store's tests, taken from a Debian package
+# without installing it.
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/.deps"
+if [ ! -f "$deps/mrtg-contrib/usr/share/doc/mrtg-contrib/examples/contrib/monitor/Monitor.mdb" ]; then
+  mkdir -p "$deps"
+  (cd "$deps" && rm -f mrtg-contrib_*.deb && apt-get download mrtg-contrib \
+    && dpkg -x mrtg-contrib_*.deb mrtg-contrib && rm -f mrtg-contrib_*.deb) \
+    || echo "warning: could not fetch mrtg-contrib; the Jet sample-file test will be skipped" >&2
+fi

@@ -1,0 +1,132 @@
+#include "database.h"
+
+#include "jetreader.h"
+#include "sqlitereader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace pool {
+
+QString StoreError::message() const
+{
+    return QStringLiteral("The question database \"%1\" cannot be used: %2.").arg(path, reason);
+}
+
+FileFormat detectFormat(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        return FileFormat::Missing;
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return FileFormat::Unreadable;
+    const QByteArray head = file.read(32);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileFormat::SQLite;
+    if (head.size() >= 20 && head.mid(0, 4) == QByteArray("\x00\x01\x00\x00", 4)) {
+        if (head.mid(4, 15) == "Standard Jet DB")
+            return FileFormat::Jet;
+        if (head.mid(4, 15) == "Standard ACE DB")
+            return FileFormat::AccessAccdb;
+    }
+    return FileFormat::Unknown;
+}
+
+namespace {
+std::vector<TableRequest> schemaRequests()
+{
+    return {{schema::poolTable, schema::poolFields},
+            {schema::hintsTable, schema::hintsFields},
+            {schema::figuresTable, schema::figuresFields}};
+}
+
+Table* findTable(std::vector<Table>& tables, const QString& name)
+{
+    for (Table& table : tables) {
+        if (table.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+// The first schema field that the table lacks, if any.
+std::optional<QString> missingField(const Table& table, const QStringList& fields)
+{
+    for (const QString& field : fields) {
+        if (table.columnIndex(field) < 0)
+            return field;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+Database::Database(QString path, Table pool, Table hints, std::optional<Table> figures)
+    : m_path(std::move(path))
+    , m_pool(std::move(pool))
+    , m_hints(std::move(hints))
+    , m_figures(std::move(figures))
+{
+}
+
+Database::OpenResult Database::fromTables(const QString& path, std::vector<Table> tables)
+{
+    struct Required {
+        const QString& name;
+        const QStringList& fields;
+        bool optional;
+    };
+    const Required required[] = {{schema::poolTable, schema::poolFields, false},
+                                 {schema::hintsTable, schema::hintsFields, false},
+                                 {schema::figuresTable, schema::figuresFields, true}};
+    for (const Required& r : required) {
+        Table* table = findTable(tables, r.name);
+        if (!table) {
+            if (r.optional)
+                continue;
+            return StoreError{path, QStringLiteral("it has no table \"%1\"").arg(r.name)};
+        }
+        if (auto field = missingField(*table, r.fields))
+            return StoreError{path, QStringLiteral("table \"%1\" has no field \"%2\"")
+                                        .arg(r.name, *field)};
+    }
+
+    Table pool = std::move(*findTable(tables, schema::poolTable));
+    Table hints = std::move(*findTable(tables, schema::hintsTable));
+    std::optional<Table> figures;
+    if (Table* found = findTable(tables, schema::figuresTable))
+        figures = std::move(*found);
+    pool.indexColumn(pool.columnIndex(u"GNumber"));
+    hints.indexColumn(hints.columnIndex(u"GN"));
+    return std::shared_ptr<const Database>(
+        new Database(path, std::move(pool), std::move(hints), std::move(figures)));
+}
+
+Database::OpenResult Database::open(const QString& path, const OpenOptions& options)
+{
+    ReadResult read;
+    switch (detectFormat(path)) {
+    case FileFormat::Missing:
+        return StoreError{path, QStringLiteral("the file does not exist")};
+    case FileFormat::Unreadable:
+        return StoreError{path, QStringLiteral("the file cannot be read")};
+    case FileFormat::Unknown:
+        return StoreError{path, QStringLiteral("the file is neither an SQLite database nor an "
+                                               "Access (Jet 3 or Jet 4) database")};
+    case FileFormat::AccessAccdb:
+        return StoreError{path, QStringLiteral("it is an Access 2007 or later database, which is "
+                                               "not supported; save it in Access 2000-2003 "
+                                               "format")};
+    case FileFormat::SQLite:
+        read = readSQLiteTables(path, schemaRequests());
+        break;
+    case FileFormat::Jet:
+        read = readJetTables(path, schemaRequests(), options);
+        break;
+    }
+    if (auto* reason = std::get_if<QString>(&read))
+        return StoreError{path, *reason};
+    return fromTables(path, std::move(std::get<std::vector<Table>>(read)));
+}
+
+} // namespace pool

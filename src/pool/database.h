@@ -1,0 +1,72 @@
+#pragma once
+
+#include "table.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace pool {
+
+// Names of the tables and fields the program reads. The Figures table is optional.
+namespace schema {
+inline const QString poolTable = QStringLiteral("pool");
+inline const QStringList poolFields = {QStringLiteral("GNumber"), QStringLiteral("Question"),
+                                       QStringLiteral("A"),       QStringLiteral("B"),
+                                       QStringLiteral("C"),       QStringLiteral("D"),
+                                       QStringLiteral("answer")};
+inline const QString hintsTable = QStringLiteral("Hints");
+inline const QStringList hintsFields = {QStringLiteral("GN"), QStringLiteral("hints")};
+inline const QString figuresTable = QStringLiteral("Figures");
+inline const QStringList figuresFields = {QStringLiteral("GNumber"), QStringLiteral("file"),
+                                          QStringLiteral("handling")};
+} // namespace schema
+
+inline const QString kDatabaseFileName = QStringLiteral("Vask2.mdb");
+
+// Why a question database could not be read: the file and what is wrong with it.
+struct StoreError {
+    QString path;
+    QString reason;
+    QString message() const;
+};
+
+struct OpenOptions {
+    // The program that reads Access files in a process of its own; empty means the one
+    // installed beside the running executable.
+    QString jetReaderPath;
+    int jetTimeoutMs = 10000;
+    qint64 jetMemoryLimitBytes = qint64(2) << 30;
+    qint64 jetOutputLimitBytes = qint64(1) << 30;
+};
+
+// The question database, read once into memory. The file's content decides its format:
+// SQLite 3, or Access (Jet 3 or Jet 4).
+class Database {
+public:
+    using OpenResult = std::variant<std::shared_ptr<const Database>, StoreError>;
+    static OpenResult open(const QString& path, const OpenOptions& options = {});
+
+    // Checks a set of loaded tables against the schema and indexes the find fields.
+    static OpenResult fromTables(const QString& path, std::vector<Table> tables);
+
+    const QString& path() const { return m_path; }
+    const Table& pool() const { return m_pool; }
+    const Table& hints() const { return m_hints; }
+    const Table* figures() const { return m_figures ? &*m_figures : nullptr; }
+
+private:
+    Database(QString path, Table pool, Table hints, std::optional<Table> figures);
+
+    QString m_path;
+    Table m_pool;
+    Table m_hints;
+    std::optional<Table> m_figures;
+};
+
+enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };
+FileFormat detectFormat(const QString& path);
+
+} // namespace pool

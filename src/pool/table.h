@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pool {
+
+// One table of the question database, loaded whole. Values are kept as UTF-8 in one
+// buffer (NULL reads as the empty text), which keeps a pool of a million records small;
+// they become QStrings only when a record is shown.
+class Table {
+public:
+    Table(QString name, QStringList columns);
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
+    ~Table();
+
+    const QString& name() const { return m_name; }
+    const QStringList& columns() const { return m_columns; }
+    // Field names compare without regard to case, as in an Access database.
+    int columnIndex(QStringView column) const;
+
+    qsizetype rowCount() const { return m_rowCount; }
+    QString value(qsizetype row, int column) const;
+    QByteArrayView utf8Value(qsizetype row, int column) const;
+
+    // Appends a record; `values` holds one UTF-8 value per column. Returns false when
+    // the table would outgrow what it can address.
+    bool appendRow(std::span<const QByteArrayView> values);
+
+    // Builds the index that makes finds on `column` independent of the table's size.
+    void indexColumn(int column);
+    // The first row, in record order, whose value in `column` equals `value` without
+    // regard to letter case; -1 when there is none. Uses the index when there is one.
+    qsizetype findFirst(int column, const QString& value) const;
+
+private:
+    class KeyIndex;
+
+    QString m_name;
+    QStringList m_columns;
+    qsizetype m_rowCount = 0;
+    std::string m_text;
+    std::vector<std::uint32_t> m_ends; // end offset of each value, row by row
+    std::vector<std::unique_ptr<KeyIndex>> m_indexes; // one slot per column
+};
+
+// Folds letter case for comparison, the same way for stored values and searched ones.
+std::string foldCase(QByteArrayView utf8);
+
+} // namespace pool

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace window {
+
+// The program's modal dialogs, behind one interface so that tests can answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A modal message: the text, one OK button, no icon, caption "Vorpella".
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // A modal input box with caption "Vorpella" and an empty default; the typed text, or
+    // the empty text when the user cancels.
+    virtual QString input(QWidget* parent, const QString& prompt) = 0;
+};
+
+// The real dialogs, on QMessageBox and QInputDialog.
+class QtDialogs final : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& text) override;
+    QString input(QWidget* parent, const QString& prompt) override;
+};
+
+inline constexpr auto kApplicationTitle = "Vorpella";
+
+} // namespace window

@@ -1,0 +1,10 @@
+BEGIN;
+CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT, answer INTEGER);
+CREATE TABLE Hints (GN TEXT, hints TEXT);
+INSERT INTO pool VALUES ('T1A01', 'Which of the following is part of the Basis and Purpose of the Amateur Radio Service?', 'Providing personal radio communications for as many citizens as possible', 'Providing communications for international non-profit organizations', 'Advancing skills in the technical and communication phases of the radio art', 'All these choices are correct', 3);
+INSERT INTO pool VALUES ('T1A02', 'Which agency regulates and enforces the rules for the Amateur Radio Service in the United States?', 'FEMA', 'Homeland Security', 'The FCC', 'All these choices are correct', 3);
+INSERT INTO pool VALUES ('T5A01', 'Electrical current is measured in which of the following units?', 'Volts', 'Watts', 'Ohms', 'Amperes', 4);
+INSERT INTO pool VALUES ('T6A02', 'What type of component is often used as an adjustable volume control?', 'Fixed resistor', 'Power resistor', 'Potentiometer', 'Temperature compensated resistor', 3);
+INSERT INTO Hints VALUES ('T1A01', 'See FCC rule §97.1.');
+INSERT INTO Hints VALUES ('T1A02', 'See FCC rule §97.1.');
+COMMIT;

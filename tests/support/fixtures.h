@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+// Small question databases made by the tests themselves.
+namespace fixtures {
+
+// One record of table pool; values are stored as given (a QVariant of int stays an integer
+// column value, a null QVariant is NULL).
+struct PoolRow {
+    QVariant number;
+    QVariant question;
+    QVariant a, b, c, d;
+    QVariant answer;
+};
+
+struct HintRow {
+    QVariant number;
+    QVariant hint;
+};
+
+struct FigureRow {
+    QString number;
+    QString file;
+    QString handling;
+};
+
+// A plain pool record "Question of N" with answers "N answer 1".."N answer 4".
+PoolRow poolRow(const QString& number, int answer);
+
+// Writes an SQLite question database with tables pool and Hints (and Figures when
+// `figures` is not empty). Fails the running test when it cannot.
+void writeSqlitePool(const QString& path, const std::vector<PoolRow>& pool,
+                     const std::vector<HintRow>& hints = {},
+                     const std::vector<FigureRow>& figures = {});
+
+// Runs SQL statements on an SQLite file (for fixtures the writer above does not cover).
+void execSql(const QString& path, const QString& sql);
+
+// The path of the Jet reader built beside the tests.
+QString jetReaderPath();
+
+} // namespace fixtures
