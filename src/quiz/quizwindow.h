@@ -1,0 +1,2 @@
+#pragma once
+// The quiz window; being built.
