@@ -1,0 +1,60 @@
+#include "window/text.h"
+
+#include <QTest>
+
+class TestText : public QObject {
+    Q_OBJECT
+private slots:
+    void trimSpaces_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("none") << "T6A02" << "T6A02";
+        QTest::addRow("both sides") << "  T6A02 " << "T6A02";
+        QTest::addRow("inner kept") << " a b " << "a b";
+        QTest::addRow("only spaces") << "    " << "";
+        QTest::addRow("empty") << "" << "";
+        QTest::addRow("tab kept") << "\tT6A02\t" << "\tT6A02\t";
+        QTest::addRow("newline kept") << " x\n" << "x\n";
+    }
+    void trimSpaces()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(text::trimSpaces(input), expected);
+    }
+
+    void toDouble_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::addRow("3") << "3" << true << 3.0;
+        QTest::addRow("leading zero") << "03" << true << 3.0;
+        QTest::addRow("decimal") << "3.0" << true << 3.0;
+        QTest::addRow("spaces") << " 2 " << true << 2.0;
+        QTest::addRow("plus") << "+4" << true << 4.0;
+        QTest::addRow("negative") << "-1" << true << -1.0;
+        QTest::addRow("half") << "2.5" << true << 2.5;
+        QTest::addRow("empty") << "" << false << 0.0;
+        QTest::addRow("spaces only") << "  " << false << 0.0;
+        QTest::addRow("letter") << "C" << false << 0.0;
+        QTest::addRow("trailing junk") << "3x" << false << 0.0;
+        QTest::addRow("infinity") << "inf" << false << 0.0;
+        QTest::addRow("not a number") << "nan" << false << 0.0;
+        QTest::addRow("comma") << "3,0" << false << 0.0;
+    }
+    void toDouble()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const std::optional<double> result = text::toDouble(input);
+        QCOMPARE(result.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*result, value);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestText)
+#include "tst_text.moc"
