@@ -2,26 +2,25 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace pool {
 
-std::string foldCase(QByteArrayView utf8)
+void foldCase(QByteArrayView utf8, std::string& out)
 {
-    std::string folded(utf8.begin(), utf8.end());
-    bool ascii = true;
-    for (char& c : folded) {
+    out.assign(utf8.begin(), utf8.end());
+    for (char& c : out) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80) {
-            ascii = false;
-            break;
+            const QByteArray folded = QString::fromUtf8(utf8).toCaseFolded().toUtf8();
+            out.assign(folded.constData(), std::size_t(folded.size()));
+            return;
         }
         if (byte >= 'A' && byte <= 'Z')
             c = char(byte - 'A' + 'a');
     }
-    if (ascii)
-        return folded;
-    return QString::fromUtf8(utf8).toCaseFolded().toUtf8().toStdString();
 }
 
 // Open addressing over row numbers. Each slot holds the key's hash in its high half and
@@ -35,13 +34,15 @@ public:
             capacity *= 2;
         m_slots.assign(capacity, 0);
         m_mask = capacity - 1;
+        std::string key;
+        std::string scratch;
         for (qsizetype row = 0; row < table.rowCount(); ++row) {
-            const std::string key = foldCase(table.utf8Value(row, column));
+            foldCase(table.utf8Value(row, column), key);
             const std::uint32_t hash = hashOf(key);
             std::size_t slot = hash & m_mask;
             bool present = false;
             while (m_slots[slot] != 0) {
-                if (sameKey(table, column, m_slots[slot], hash, key)) {
+                if (sameKey(table, column, m_slots[slot], hash, key, scratch)) {
                     present = true;
                     break;
                 }
@@ -55,8 +56,9 @@ public:
     qsizetype find(const Table& table, int column, const std::string& key) const
     {
         const std::uint32_t hash = hashOf(key);
+        std::string scratch;
         for (std::size_t slot = hash & m_mask; m_slots[slot] != 0; slot = (slot + 1) & m_mask) {
-            if (sameKey(table, column, m_slots[slot], hash, key))
+            if (sameKey(table, column, m_slots[slot], hash, key, scratch))
                 return qsizetype(m_slots[slot] & 0xffffffffu) - 1;
         }
         return -1;
@@ -69,12 +71,13 @@ private:
     }
 
     static bool sameKey(const Table& table, int column, std::uint64_t entry, std::uint32_t hash,
-                        const std::string& key)
+                        const std::string& key, std::string& scratch)
     {
         if (std::uint32_t(entry >> 32) != hash)
             return false;
         const qsizetype row = qsizetype(entry & 0xffffffffu) - 1;
-        return foldCase(table.utf8Value(row, column)) == key;
+        foldCase(table.utf8Value(row, column), scratch);
+        return scratch == key;
     }
 
     std::vector<std::uint64_t> m_slots;
@@ -104,8 +107,8 @@ int Table::columnIndex(QStringView column) const
 QByteArrayView Table::utf8Value(qsizetype row, int column) const
 {
     const std::size_t cell = std::size_t(row) * std::size_t(m_columns.size()) + std::size_t(column);
-    const std::uint32_t begin = cell == 0 ? 0 : m_ends[cell - 1];
-    return QByteArrayView(m_text.data() + begin, qsizetype(m_ends[cell] - begin));
+    const std::uint32_t begin = column == 0 ? 0 : m_ends[cell - 1];
+    return QByteArrayView(m_rowStarts[std::size_t(row)] + begin, qsizetype(m_ends[cell] - begin));
 }
 
 QString Table::value(qsizetype row, int column) const
@@ -115,17 +118,30 @@ QString Table::value(qsizetype row, int column) const
 
 bool Table::appendRow(std::span<const QByteArrayView> values)
 {
-    std::size_t added = 0;
+    std::size_t rowSize = 0;
     for (int i = 0; i < m_columns.size(); ++i)
-        added += i < qsizetype(values.size()) ? std::size_t(values[i].size()) : 0;
-    if (m_text.size() + added > std::numeric_limits<std::uint32_t>::max() ||
+        rowSize += i < qsizetype(values.size()) ? std::size_t(values[i].size()) : 0;
+    if (rowSize > std::numeric_limits<std::uint32_t>::max() ||
         m_rowCount >= std::numeric_limits<std::int32_t>::max() - 1)
         return false;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (i < qsizetype(values.size()))
-            m_text.append(values[i].data(), std::size_t(values[i].size()));
-        m_ends.push_back(std::uint32_t(m_text.size()));
+    if (m_chunkUsed + rowSize > kChunkSize) {
+        // A row larger than a chunk gets a chunk of its own.
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(std::max(rowSize, kChunkSize)));
+        m_chunkUsed = rowSize > kChunkSize ? kChunkSize : 0;
     }
+    char* const rowStart =
+        m_chunks.back().get() + (rowSize > kChunkSize ? 0 : m_chunkUsed);
+    std::size_t end = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (i < qsizetype(values.size()) && !values[i].isEmpty()) {
+            std::memcpy(rowStart + end, values[i].data(), std::size_t(values[i].size()));
+            end += std::size_t(values[i].size());
+        }
+        m_ends.push_back(std::uint32_t(end));
+    }
+    if (rowSize <= kChunkSize)
+        m_chunkUsed += rowSize;
+    m_rowStarts.push_back(rowStart);
     ++m_rowCount;
     for (auto& index : m_indexes)
         index.reset(); // an index no longer covers the table
@@ -141,11 +157,14 @@ qsizetype Table::findFirst(int column, const QString& value) const
 {
     if (column < 0 || column >= m_columns.size())
         return -1;
-    const std::string key = foldCase(value.toUtf8());
+    std::string key;
+    foldCase(value.toUtf8(), key);
     if (const auto& index = m_indexes[column])
         return index->find(*this, column, key);
+    std::string scratch;
     for (qsizetype row = 0; row < m_rowCount; ++row) {
-        if (foldCase(utf8Value(row, column)) == key)
+        foldCase(utf8Value(row, column), scratch);
+        if (scratch == key)
             return row;
     }
     return -1;

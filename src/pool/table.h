@@ -44,15 +44,22 @@ public:
 private:
     class KeyIndex;
 
+    // Rows are stored whole in fixed-size chunks, so a growing table never copies its
+    // text (a single growing buffer would need twice its size at each reallocation).
+    static constexpr std::size_t kChunkSize = std::size_t(4) << 20;
+
     QString m_name;
     QStringList m_columns;
     qsizetype m_rowCount = 0;
-    std::string m_text;
-    std::vector<std::uint32_t> m_ends; // end offset of each value, row by row
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_chunkUsed = kChunkSize; // bytes used in the last chunk
+    std::vector<const char*> m_rowStarts;
+    std::vector<std::uint32_t> m_ends; // end of each value, relative to its row's start
     std::vector<std::unique_ptr<KeyIndex>> m_indexes; // one slot per column
 };
 
 // Folds letter case for comparison, the same way for stored values and searched ones.
-std::string foldCase(QByteArrayView utf8);
+// Writes into `out` so that a caller can reuse its buffer.
+void foldCase(QByteArrayView utf8, std::string& out);
 
 } // namespace pool
