@@ -1,0 +1,70 @@
+#pragma once
+
+#include "fixtures.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+// Writes small Access (Jet 4) files for the store's tests: a catalog, table definitions
+// without indexes, usage maps and data pages, laid out the way libmdb reads them.
+namespace jetwriter {
+
+constexpr int kPageSize = 4096;
+
+enum class Type {
+    Text,    // up to 255 characters
+    Long,    // 32-bit integer
+    Integer, // 16-bit integer
+    Memo,    // long text, kept inside the record (so it must fit in a page)
+    Ole,     // long binary, kept inside the record
+};
+
+struct Column {
+    QString name;
+    Type type = Type::Text;
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+    // One value per column; a null QVariant is NULL. Text and memo take strings, the
+    // integer types numbers, OLE byte arrays.
+    std::vector<QVariantList> rows;
+    // The raw property block (LvProp) of the table's catalog record; empty means NULL.
+    QByteArray properties;
+};
+
+// Where the pages of one table went, for tests that damage a file on purpose. Record
+// pointers are page << 8 | row.
+struct TableLayout {
+    QString name;
+    quint32 definitionPage = 0;
+    quint32 firstDataPage = 0;
+    quint32 dataPageCount = 0;
+    quint32 usageMap = 0;
+};
+
+struct Layout {
+    quint32 pageCount = 0;
+    TableLayout catalog; // MSysObjects
+    std::vector<TableLayout> tables;
+};
+
+// The bytes of a Jet 4 file holding `tables`. Throws std::invalid_argument when a table
+// does not fit what the writer can lay out (a record larger than a page, more than 472
+// data pages for one table, a text longer than 255 characters).
+QByteArray build(const std::vector<Table>& tables, Layout* layout = nullptr);
+
+// Writes build(tables) to `path`; fails the running test when it cannot.
+void write(const QString& path, const std::vector<Table>& tables, Layout* layout = nullptr);
+
+// Tables pool and Hints as the program reads them. Question, answers and hints are text
+// columns, or memo columns with `memo`; answer is a Long column when every answer is a
+// number, else text.
+std::vector<Table> poolTables(const std::vector<fixtures::PoolRow>& pool,
+                              const std::vector<fixtures::HintRow>& hints, bool memo = false);
+
+} // namespace jetwriter
