@@ -127,7 +127,7 @@ private slots:
         QTest::addRow("text file") << QByteArray("GNumber,Question\n") << "neither an SQLite";
         QTest::addRow("empty file") << QByteArray("\0", 0) << "neither an SQLite";
         QTest::addRow("accdb")
-            << QByteArray("\x00\x01\x00\x00Standard ACE DB\x00 padding", 36) << "Access 2007";
+            << QByteArray("\x00\x01\x00\x00" "Standard ACE DB" "\x00 padding", 28) << "Access 2007";
         QTest::addRow("sqlite header only")
             << QByteArray("SQLite format 3\x00", 16) + QByteArray(84, '\x7f') << "damaged";
     }
