@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// Figure images as the picture window shows them: at their natural size, cut off at the
+// window's image area. Large images are therefore cut out and scaled down on import.
+namespace poolimport {
+
+// The image area of the picture window, 8822 x 5400 twips, in pixels at 96 dpi.
+inline constexpr int kPictureWidth = 588;
+inline constexpr int kPictureHeight = 360;
+
+struct FigureImage {
+    QString path;
+    std::optional<QRect> crop; // in pixels of the image file
+};
+
+// "NAME=FILE" or "NAME=FILE@X,Y,W,H" as given to --figure; nothing when malformed.
+struct FigureOption {
+    QString name; // normalized, "T-1"
+    FigureImage image;
+};
+std::optional<FigureOption> parseFigureOption(const QString& option);
+
+// Writes the image, cut out and scaled down to the picture area, as PNG to `target`.
+// Returns the error text on failure.
+std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target);
+
+} // namespace poolimport

@@ -1,0 +1,81 @@
+#include "poolcheck.h"
+
+#include "window/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+
+namespace poolimport {
+
+namespace {
+QString where(const QString& table, qsizetype row, const QString& number)
+{
+    if (number.isEmpty())
+        return QStringLiteral("%1 record %2").arg(table).arg(row + 1);
+    return QStringLiteral("%1 record %2 (%3)").arg(table).arg(row + 1).arg(number);
+}
+} // namespace
+
+QStringList checkDatabase(const pool::Database& database)
+{
+    QStringList findings;
+    const pool::Table& table = database.pool();
+    int columns[7];
+    for (int i = 0; i < 7; ++i)
+        columns[i] = table.columnIndex(pool::schema::poolFields.at(i));
+
+    // Finds ignore letter case, so numbers that differ only in case collide too.
+    QHash<QString, qsizetype> seen;
+    for (qsizetype row = 0; row < table.rowCount(); ++row) {
+        const QString number = text::trimSpaces(table.value(row, columns[0]));
+        const QString at = where(table.name(), row, number);
+        for (int i = 0; i < 7; ++i) {
+            if (text::trimSpaces(table.value(row, columns[i])).isEmpty())
+                findings << QStringLiteral("%1: field %2 is empty")
+                                .arg(at, pool::schema::poolFields.at(i));
+        }
+        if (!number.isEmpty()) {
+            const QString key = number.toUpper();
+            if (const auto found = seen.constFind(key); found != seen.cend())
+                findings << QStringLiteral("%1: the number is also that of record %2")
+                                .arg(at)
+                                .arg(*found + 1);
+            else
+                seen.insert(key, row);
+        }
+        const QString answer = table.value(row, columns[6]);
+        const std::optional<double> value = text::toDouble(answer);
+        if (!text::trimSpaces(answer).isEmpty()
+            && (!value || *value != std::floor(*value) || *value < 1 || *value > 4))
+            findings << QStringLiteral("%1: the answer \"%2\" is not 1 to 4").arg(at, answer);
+    }
+
+    const pool::Table& hints = database.hints();
+    const int hintNumber = hints.columnIndex(u"GN");
+    const int poolNumber = columns[0];
+    for (qsizetype row = 0; row < hints.rowCount(); ++row) {
+        const QString number = hints.value(row, hintNumber);
+        if (table.findFirst(poolNumber, number) < 0)
+            findings << QStringLiteral("%1: no question has this number")
+                            .arg(where(hints.name(), row, number));
+    }
+
+    if (const pool::Table* figures = database.figures()) {
+        const QDir folder = QFileInfo(database.path()).absoluteDir();
+        const int number = figures->columnIndex(u"GNumber");
+        const int file = figures->columnIndex(u"file");
+        for (qsizetype row = 0; row < figures->rowCount(); ++row) {
+            const QString name = figures->value(row, file);
+            if (name.isEmpty() || !QFileInfo(folder.filePath(name)).isFile())
+                findings << QStringLiteral("%1: the figure file \"%2\" is missing")
+                                .arg(where(figures->name(), row, figures->value(row, number)),
+                                     name);
+        }
+    }
+    return findings;
+}
+
+} // namespace poolimport

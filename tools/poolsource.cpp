@@ -1,0 +1,242 @@
+#include "poolsource.h"
+
+#include "window/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace poolimport {
+
+SourceKind sourceKind(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return SourceKind::Folder;
+    switch (pool::detectFormat(path)) {
+    case pool::FileFormat::SQLite:
+    case pool::FileFormat::Jet:
+    case pool::FileFormat::AccessAccdb:
+        return SourceKind::Database;
+    default:
+        return SourceKind::Text;
+    }
+}
+
+namespace {
+Problem wholeSourceProblem(const QString& file, Reason reason, const QString& detail)
+{
+    return {file, 0, reason, detail, {}};
+}
+
+void requireQuestions(SourceContents& contents, const QString& file)
+{
+    if (contents.questions.empty() && contents.problems.empty())
+        contents.problems.push_back(
+            wholeSourceProblem(file, Reason::NoQuestions, QStringLiteral("no questions found")));
+}
+
+std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.problems.push_back(wholeSourceProblem(
+            path, Reason::Unreadable,
+            QStringLiteral("the file cannot be read (%1)").arg(file.errorString())));
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+void append(SourceContents& into, ScanResult&& scan)
+{
+    std::move(scan.questions.begin(), scan.questions.end(), std::back_inserter(into.questions));
+    std::move(scan.problems.begin(), scan.problems.end(), std::back_inserter(into.problems));
+}
+} // namespace
+
+SourceContents readTextFile(const QString& path)
+{
+    SourceContents contents;
+    if (auto bytes = readAll(path, contents))
+        append(contents, scanPoolText(decodePoolText(*bytes), path));
+    requireQuestions(contents, path);
+    return contents;
+}
+
+SourceContents readQuestionFolder(const QString& path)
+{
+    SourceContents contents;
+    const QDir dir(path);
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        // Only files named like a question number; anything else in the folder is not ours.
+        if (name.size() == 5 && officialOrderKey(name).at(0) != u'~')
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return officialOrderKey(a) < officialOrderKey(b);
+    });
+    for (const QString& name : names) {
+        const QString file = dir.filePath(name);
+        if (auto bytes = readAll(file, contents)) {
+            ScanResult scan = scanPoolText(decodePoolText(*bytes), file);
+            if (scan.questions.size() == 1 && scan.questions.front().number != name)
+                scan.problems.push_back({file, scan.questions.front().line, Reason::BadRecord,
+                                         QStringLiteral("the file is named %1").arg(name),
+                                         scan.questions.front().number});
+            append(contents, std::move(scan));
+        }
+    }
+    requireQuestions(contents, path);
+    return contents;
+}
+
+SourceContents readDatabase(const pool::Database& database)
+{
+    SourceContents contents;
+    const QString& file = database.path();
+    const pool::Table& table = database.pool();
+    int columns[7];
+    for (int i = 0; i < 7; ++i)
+        columns[i] = table.columnIndex(pool::schema::poolFields.at(i));
+
+    const pool::Table& hints = database.hints();
+    const int hintNumber = hints.columnIndex(u"GN");
+    const int hintText = hints.columnIndex(u"hints");
+
+    for (qsizetype row = 0; row < table.rowCount(); ++row) {
+        Question q;
+        q.file = file;
+        q.line = int(row + 1);
+        q.number = text::trimSpaces(table.value(row, columns[0]));
+        q.question = table.value(row, columns[1]);
+        for (int k = 0; k < 4; ++k)
+            q.answers[k] = table.value(row, columns[2 + k]);
+        const QString answer = table.value(row, columns[6]);
+        const std::optional<double> value = text::toDouble(answer);
+        if (q.number.isEmpty()) {
+            contents.problems.push_back({file, q.line, Reason::BadRecord,
+                                         QStringLiteral("record without a question number"),
+                                         {}});
+            continue;
+        }
+        if (!value || *value != std::floor(*value) || *value < 1 || *value > 4) {
+            contents.problems.push_back(
+                {file, q.line, Reason::BadRecord,
+                 QStringLiteral("the answer \"%1\" is not 1 to 4").arg(answer), q.number});
+            continue;
+        }
+        q.answer = int(*value);
+        const qsizetype hintRow = hints.findFirst(hintNumber, q.number);
+        if (hintRow >= 0) {
+            q.hint = hints.value(hintRow, hintText);
+            q.reference = referenceFromHint(q.hint).value_or(QString());
+        }
+        contents.questions.push_back(std::move(q));
+    }
+
+    if (const pool::Table* figures = database.figures()) {
+        const QDir folder = QFileInfo(file).absoluteDir();
+        const int number = figures->columnIndex(u"GNumber");
+        const int image = figures->columnIndex(u"file");
+        const int handling = figures->columnIndex(u"handling");
+        for (qsizetype row = 0; row < figures->rowCount(); ++row)
+            contents.figures.push_back({text::trimSpaces(figures->value(row, number)),
+                                        folder.absoluteFilePath(figures->value(row, image)),
+                                        figures->value(row, handling)});
+    }
+    requireQuestions(contents, file);
+    return contents;
+}
+
+SourceContents readDatabase(const QString& path, const pool::OpenOptions& options)
+{
+    auto opened = pool::Database::open(path, options);
+    if (auto* error = std::get_if<pool::StoreError>(&opened)) {
+        SourceContents contents;
+        contents.problems.push_back(wholeSourceProblem(path, Reason::Unreadable, error->reason));
+        return contents;
+    }
+    return readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
+}
+
+SourceContents readSource(const QString& path, const pool::OpenOptions& options)
+{
+    switch (sourceKind(path)) {
+    case SourceKind::Folder:
+        return readQuestionFolder(path);
+    case SourceKind::Database:
+        return readDatabase(path, options);
+    case SourceKind::Text:
+        break;
+    }
+    return readTextFile(path);
+}
+
+std::vector<Problem> removeDuplicates(std::vector<Question>& questions)
+{
+    std::vector<Problem> problems;
+    QHash<QString, qsizetype> first;
+    first.reserve(qsizetype(questions.size()));
+    std::vector<Question> kept;
+    kept.reserve(questions.size());
+    for (Question& q : questions) {
+        const auto found = first.constFind(q.number);
+        if (found != first.cend()) {
+            const Question& earlier = kept[size_t(*found)];
+            problems.push_back({q.file, q.line, Reason::DuplicateNumber,
+                                QStringLiteral("the number appears already at %1:%2")
+                                    .arg(earlier.file)
+                                    .arg(earlier.line),
+                                q.number});
+            continue;
+        }
+        first.insert(q.number, qsizetype(kept.size()));
+        kept.push_back(std::move(q));
+    }
+    questions = std::move(kept);
+    return problems;
+}
+
+namespace {
+// A field on one line: the text format has no line breaks inside a field.
+QString oneLine(const QString& field)
+{
+    QString s = field;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    s.replace(u'\n', u' ');
+    s.replace(u'\r', u' ');
+    return s.trimmed();
+}
+} // namespace
+
+ExportResult exportText(const std::vector<Question>& questions)
+{
+    ExportResult result;
+    for (const Question& q : questions) {
+        Question header = q;
+        header.reference = q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());
+        if (!q.hint.isEmpty() && header.reference.isEmpty())
+            result.warnings << QStringLiteral("%1: the hint is not a rule reference and is left out")
+                                   .arg(q.number);
+        result.text += headerLine(header);
+        result.text += u'\n';
+        result.text += oneLine(q.question);
+        result.text += u'\n';
+        for (int k = 0; k < 4; ++k) {
+            result.text += QChar(u'A' + k);
+            result.text += QStringLiteral(". ");
+            result.text += oneLine(q.answers[k]);
+            result.text += u'\n';
+        }
+        result.text += QStringLiteral("~~\n\n");
+    }
+    return result;
+}
+
+} // namespace poolimport

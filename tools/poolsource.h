@@ -1,0 +1,52 @@
+#pragma once
+
+#include "pooltext.h"
+
+#include "pool/database.h"
+
+#include <QString>
+
+#include <vector>
+
+// The sources a pool is imported from, and the pool as written back to text.
+namespace poolimport {
+
+struct FigureRow {
+    QString number;
+    QString file;
+    QString handling;
+};
+
+struct SourceContents {
+    std::vector<Question> questions;
+    std::vector<Problem> problems;
+    // From a database source: its figure rows, the file as an absolute path.
+    std::vector<FigureRow> figures;
+};
+
+enum class SourceKind { Text, Folder, Database };
+SourceKind sourceKind(const QString& path);
+
+// A pool text file, in UTF-8 or Windows-1252.
+SourceContents readTextFile(const QString& path);
+// A folder with one file per question, named after the question ("T1A01"), in the
+// official order with subelement 0 last.
+SourceContents readQuestionFolder(const QString& path);
+// An existing question database (SQLite or Jet), read through the program's store.
+SourceContents readDatabase(const QString& path, const pool::OpenOptions& options = {});
+SourceContents readDatabase(const pool::Database& database);
+// Any of the three, chosen by what the path is.
+SourceContents readSource(const QString& path, const pool::OpenOptions& options = {});
+
+// Keeps the first question of each number and reports the others.
+std::vector<Problem> removeDuplicates(std::vector<Question>& questions);
+
+struct ExportResult {
+    QString text;
+    // Hints that have no rule-reference form and so cannot be written into a header.
+    QStringList warnings;
+};
+// The questions as official pool text, one block per question, each ending with "~~".
+ExportResult exportText(const std::vector<Question>& questions);
+
+} // namespace poolimport

@@ -1,0 +1,408 @@
+#include "pooltext.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace poolimport {
+
+QString Problem::message() const
+{
+    QString where = file;
+    if (line > 0)
+        where += u':' + QString::number(line);
+    if (!number.isEmpty())
+        return QStringLiteral("%1: %2: %3").arg(where, number, detail);
+    return QStringLiteral("%1: %2").arg(where, detail);
+}
+
+QString decodePoolText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+        return text;
+    }
+    QStringDecoder windows1252("windows-1252");
+    if (windows1252.isValid())
+        return windows1252.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+namespace {
+
+bool isNumberAt(QStringView s)
+{
+    return s.size() >= 5 && s[0].isUpper() && s[0].unicode() < 128 && s[1].isDigit()
+           && s[2].isUpper() && s[2].unicode() < 128 && s[3].isDigit() && s[4].isDigit();
+}
+
+// A line that begins with a question number followed by a space, a bracket or nothing.
+bool isHeaderLike(QStringView line)
+{
+    if (!isNumberAt(line))
+        return false;
+    if (line.size() == 5)
+        return true;
+    const QChar next = line[5];
+    return next.isSpace() || next == u'(' || next == u'[';
+}
+
+bool isBlockEnd(QStringView line) { return line == u"~~"; }
+
+bool isEndMarker(QStringView line)
+{
+    return line.startsWith(u"~~") && line.contains(u"end of question pool", Qt::CaseInsensitive);
+}
+
+// "A. text" (or "A." alone): the answer index 0 to 3, else -1. The official General pool
+// has "D.A DX spotting system", so the space may be missing, but not in an abbreviation
+// such as "D.C." at the start of a wrapped line.
+int answerLineIndex(QStringView line)
+{
+    if (line.size() < 2 || line[1] != u'.')
+        return -1;
+    if (line.size() > 2 && !line[2].isSpace() && line.size() > 3 && line[3] == u'.')
+        return -1;
+    const char16_t letter = line[0].unicode();
+    if (letter < u'A' || letter > u'D')
+        return -1;
+    return letter - u'A';
+}
+
+QChar letterOf(int index) { return QChar(u'A' + index); }
+
+// Appends a wrapped line. A line that ends in a hyphen right after a letter or digit was
+// broken inside a compound ("non-" / "government"), so it joins without a space.
+void appendWrapped(QString& field, QStringView line)
+{
+    if (field.isEmpty()) {
+        field = line.toString();
+        return;
+    }
+    const qsizetype n = field.size();
+    const bool brokenCompound = n >= 2 && field[n - 1] == u'-' && field[n - 2].isLetterOrNumber();
+    if (!brokenCompound)
+        field += u' ';
+    field += line;
+}
+
+// Lines of the errata notes at the top of an official file: from the first title with
+// "Errata" to the syllabus title. Without a syllabus after them nothing is skipped, so a
+// file without the official preamble is read whole.
+std::pair<qsizetype, qsizetype> errataRange(const QList<QStringView>& lines)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        if (line.contains(u"Pool Syllabus", Qt::CaseInsensitive))
+            return start < 0 ? std::pair<qsizetype, qsizetype>{0, 0}
+                             : std::pair<qsizetype, qsizetype>{start, i};
+        if (start < 0 && line.contains(u"Errata"))
+            start = i;
+        if (start < 0 && isHeaderLike(line.trimmed()))
+            return {0, 0}; // questions come first: no preamble
+    }
+    return {0, 0};
+}
+
+class Scanner {
+public:
+    Scanner(const QString& file, ScanResult& result)
+        : m_file(file)
+        , m_result(result)
+    {
+    }
+
+    // Returns false once the end marker has been read.
+    bool line(QStringView text, int lineNumber)
+    {
+        if (text.isEmpty())
+            return true;
+        if (isEndMarker(text)) {
+            finishAtEnd();
+            return false;
+        }
+        switch (m_state) {
+        case State::Outside:
+            if (isHeaderLike(text))
+                header(text, lineNumber);
+            break;
+        case State::Skipping:
+            if (isBlockEnd(text))
+                m_state = State::Outside;
+            else if (isHeaderLike(text))
+                header(text, lineNumber);
+            break;
+        case State::InBlock:
+            blockLine(text, lineNumber);
+            break;
+        }
+        return true;
+    }
+
+    // The end of the text, or the end marker: a block with all its answers is complete
+    // there even without "~~" (the one-file-per-question folders have none).
+    void finishAtEnd()
+    {
+        if (m_state == State::InBlock)
+            finishBlock(m_current.line);
+        m_state = State::Outside;
+    }
+
+private:
+    enum class State { Outside, InBlock, Skipping };
+
+    void header(QStringView text, int lineNumber)
+    {
+        const QString number = text.left(5).toString();
+        const QStringView rest = text.mid(5).trimmed();
+        if (rest.startsWith(u"Question Deleted", Qt::CaseInsensitive)) {
+            m_state = State::Skipping;
+            return;
+        }
+        static const QRegularExpression pattern(
+            QStringLiteral(R"(^(?:\(\s*([^)\s]*)\s*\))?\s*(?:\[([^\]]*)\])?\s*$)"));
+        const QRegularExpressionMatch match = pattern.match(rest.toString());
+        if (!match.hasMatch() || !match.hasCaptured(1)) {
+            fail(lineNumber, Reason::NoAnswerLetter, number,
+                 QStringLiteral("the header has no answer letter such as \"(A)\""));
+            return;
+        }
+        const QString letter = match.captured(1);
+        if (letter.size() != 1 || letter[0] < u'A' || letter[0] > u'D') {
+            fail(lineNumber, Reason::AnswerLetterOutOfRange, number,
+                 QStringLiteral("the answer letter \"%1\" is not one of A to D").arg(letter));
+            return;
+        }
+        m_current = Question{};
+        m_current.number = number;
+        m_current.answer = letter[0].unicode() - u'A' + 1;
+        m_current.reference = match.captured(2).trimmed();
+        m_current.file = m_file;
+        m_current.line = lineNumber;
+        m_part = -1;
+        m_state = State::InBlock;
+    }
+
+    void blockLine(QStringView text, int lineNumber)
+    {
+        if (isBlockEnd(text)) {
+            finishBlock(lineNumber);
+            m_state = State::Outside;
+            return;
+        }
+        if (isHeaderLike(text)) {
+            if (complete())
+                fail(m_current.line, Reason::MissingEnd, m_current.number,
+                     QStringLiteral("the block does not end with \"~~\" before line %1")
+                         .arg(lineNumber));
+            else
+                finishBlock(m_current.line);
+            header(text, lineNumber);
+            return;
+        }
+        const int index = answerLineIndex(text);
+        if (index >= 0) {
+            if (index == m_part + 1) {
+                if (m_part == -1 && m_current.question.isEmpty()) {
+                    fail(m_current.line, Reason::MissingQuestion, m_current.number,
+                         QStringLiteral("the question text is missing"));
+                    return;
+                }
+                m_part = index;
+                appendWrapped(m_current.answers[index], text.mid(2).trimmed());
+                return;
+            }
+            if (index > m_part + 1)
+                fail(lineNumber, Reason::MissingAnswerLine, m_current.number,
+                     QStringLiteral("answer line \"%1.\" is missing").arg(letterOf(m_part + 1)));
+            else
+                fail(lineNumber, Reason::RepeatedAnswerLine, m_current.number,
+                     QStringLiteral("answer line \"%1.\" appears twice").arg(letterOf(index)));
+            return;
+        }
+        appendWrapped(m_part < 0 ? m_current.question : m_current.answers[m_part], text);
+    }
+
+    bool complete() const { return m_part == 3; }
+
+    void finishBlock(int lineNumber)
+    {
+        if (m_current.question.isEmpty()) {
+            fail(m_current.line, Reason::MissingQuestion, m_current.number,
+                 QStringLiteral("the question text is missing"));
+            return;
+        }
+        if (!complete()) {
+            fail(lineNumber, Reason::MissingAnswerLine, m_current.number,
+                 QStringLiteral("answer line \"%1.\" is missing").arg(letterOf(m_part + 1)));
+            return;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (m_current.answers[k].isEmpty()) {
+                fail(m_current.line, Reason::EmptyAnswer, m_current.number,
+                     QStringLiteral("answer \"%1.\" is empty").arg(letterOf(k)));
+                return;
+            }
+        }
+        m_current.hint = hintFromReference(m_current.reference);
+        m_result.questions.push_back(std::move(m_current));
+        m_current = Question{};
+    }
+
+    void fail(int lineNumber, Reason reason, const QString& number, const QString& detail)
+    {
+        m_result.problems.push_back({m_file, lineNumber, reason, detail, number});
+        m_state = State::Skipping;
+    }
+
+    const QString& m_file;
+    ScanResult& m_result;
+    State m_state = State::Outside;
+    Question m_current;
+    int m_part = -1; // -1 while reading the question, then the answer index
+};
+
+// A line as the scanner sees it: without form feeds and other control characters, with
+// tabs and the spaces around it removed.
+QStringView cleanLine(QStringView raw, QString& buffer)
+{
+    bool plain = true;
+    for (QChar c : raw) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return raw.trimmed();
+    buffer.clear();
+    for (QChar c : raw) {
+        if (c == u'\t')
+            buffer += u' ';
+        else if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            buffer += c;
+    }
+    return QStringView(buffer).trimmed();
+}
+
+} // namespace
+
+ScanResult scanPoolText(const QString& text, const QString& file)
+{
+    ScanResult result;
+    // Line breaks: LF, CRLF, or a lone CR; a CR left before LF is removed by cleanLine.
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    const auto [skipFrom, skipTo] = errataRange(lines);
+    Scanner scanner(file, result);
+    QString buffer;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i >= skipFrom && i < skipTo)
+            continue;
+        const QStringView line = cleanLine(lines[i], buffer);
+        if (!scanner.line(line, int(i + 1)))
+            return result;
+    }
+    scanner.finishAtEnd();
+    return result;
+}
+
+QString headerLine(const Question& question)
+{
+    QString header = QStringLiteral("%1 (%2)").arg(question.number, letterOf(question.answer - 1));
+    if (!question.reference.isEmpty())
+        header += QStringLiteral(" [%1]").arg(question.reference);
+    return header;
+}
+
+namespace {
+// A rule number such as "97.3(a)(22)" or "1.931", which the hint marks with "§".
+bool isRuleNumber(QStringView item)
+{
+    qsizetype i = 0;
+    while (i < item.size() && item[i].isDigit())
+        ++i;
+    return i > 0 && i + 1 < item.size() && item[i] == u'.' && item[i + 1].isDigit();
+}
+
+QStringView withoutPartPrefix(QStringView item)
+{
+    for (QStringView prefix : {QStringView(u"FCC Part "), QStringView(u"Part ")}) {
+        if (item.startsWith(prefix) && isRuleNumber(item.mid(prefix.size())))
+            return item.mid(prefix.size());
+    }
+    return item;
+}
+} // namespace
+
+QString hintFromReference(const QString& reference)
+{
+    const QString trimmed = reference.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    QStringList items;
+    for (QStringView item : QStringView(trimmed).split(u',', Qt::SkipEmptyParts)) {
+        item = withoutPartPrefix(item.trimmed());
+        items << (isRuleNumber(item) ? QStringLiteral("§") + item.toString() : item.toString());
+    }
+    return QStringLiteral("See FCC %1 %2.")
+        .arg(items.size() > 1 ? QStringLiteral("rules") : QStringLiteral("rule"),
+             items.join(QStringLiteral(", ")));
+}
+
+std::optional<QString> referenceFromHint(const QString& hint)
+{
+    for (QStringView prefix : {QStringView(u"See FCC rules "), QStringView(u"See FCC rule ")}) {
+        if (!hint.startsWith(prefix) || !hint.endsWith(u'.'))
+            continue;
+        QString reference = hint.mid(prefix.size(), hint.size() - prefix.size() - 1);
+        reference.remove(u'§');
+        // Only a hint that this reference gives back is one.
+        if (!reference.contains(u']') && hintFromReference(reference) == hint)
+            return reference;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> normalizeFigureName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([A-Za-z])(?:(\d+)-|-)?(\d+)$)"));
+    const QRegularExpressionMatch match = pattern.match(name.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString normalized = match.captured(1).toUpper();
+    normalized += match.captured(2);
+    normalized += u'-';
+    normalized += match.captured(3);
+    return normalized;
+}
+
+QStringList figureReferences(const QString& text)
+{
+    if (!text.contains(u"igure"))
+        return {};
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\b[Ff]igure\s+([A-Za-z](?:\d+-|-)?\d+)(?![\w-]))"));
+    QStringList names;
+    for (const QRegularExpressionMatch& match : pattern.globalMatch(text)) {
+        if (auto name = normalizeFigureName(match.captured(1)); name && !names.contains(*name))
+            names << *name;
+    }
+    return names;
+}
+
+QString officialOrderKey(const QString& number)
+{
+    if (!isNumberAt(number))
+        return u'~' + number;
+    QString key = number;
+    if (key[1] == u'0')
+        key[1] = u':'; // sorts after '9'
+    return key;
+}
+
+} // namespace poolimport

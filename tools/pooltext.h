@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// Reading question pools as the question pool committee publishes them: plain text with
+// one block per question ("T1A01 (C) [97.1]", the question, "A. " to "D. ", "~~").
+namespace poolimport {
+
+// One question as read from a source, with where it was found.
+struct Question {
+    QString number;
+    QString question;
+    std::array<QString, 4> answers;
+    int answer = 0; // 1 to 4 for A to D
+    QString reference; // the text between the header's brackets, empty when there is none
+    QString hint; // the hint record's text, empty for none
+    QString file;
+    int line = 0; // of the header; for a database source, the record number
+};
+
+enum class Reason {
+    NoAnswerLetter,
+    AnswerLetterOutOfRange,
+    MissingQuestion,
+    MissingAnswerLine,
+    RepeatedAnswerLine,
+    EmptyAnswer,
+    MissingEnd,
+    DuplicateNumber,
+    BadRecord,
+    NoQuestions,
+    Unreadable,
+};
+
+// A block that cannot become a record.
+struct Problem {
+    QString file;
+    int line = 0; // 0 when the problem concerns the whole source
+    Reason reason;
+    QString detail; // the reason in words
+    QString number; // of the question, when known
+
+    // "FILE:LINE: NUMBER: DETAIL", the form editors jump to.
+    QString message() const;
+};
+
+struct ScanResult {
+    std::vector<Question> questions;
+    std::vector<Problem> problems;
+};
+
+// The text of a pool file: UTF-8 (with or without a byte order mark) when the bytes are
+// valid UTF-8, otherwise Windows-1252, as older word processors save it.
+QString decodePoolText(const QByteArray& bytes);
+
+// Cuts pool text into questions. Ignored: the errata notes that precede the syllabus, the
+// syllabus, subelement and group headings, form feeds, "Question Deleted" entries and
+// everything after the end marker. `file` is only used in what is reported.
+ScanResult scanPoolText(const QString& text, const QString& file);
+
+// The header line of a block as the official text writes it.
+QString headerLine(const Question& question);
+
+// The hint for a bracketed rule reference: "97.1" -> "See FCC rule §97.1.", "97.9(a),
+// 97.17(a)" -> "See FCC rules §97.9(a), §97.17(a)."; empty for an empty reference.
+QString hintFromReference(const QString& reference);
+// The reference that gives `hint`, or nothing when the hint is not of that form.
+std::optional<QString> referenceFromHint(const QString& hint);
+
+// Figure names as "T-1", "E7-1": from "T-1", "T1", "E7-1" (case of the letter kept as
+// upper). Nothing when the text is no figure name.
+std::optional<QString> normalizeFigureName(const QString& name);
+// The figures a text refers to ("figure T-1", "Figure E7-1", "figure T1"), in order,
+// normalized, each once.
+QStringList figureReferences(const QString& text);
+
+// Sort key for question numbers in the official order: within an element, subelement 0
+// (safety) comes after 9.
+QString officialOrderKey(const QString& number);
+
+} // namespace poolimport
