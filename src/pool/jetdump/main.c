@@ -232,6 +232,13 @@ int main(int argc, char **argv)
         fail("libmdb cannot open it");
     if (mdb->f->jet_version != MDB_VER_JET3 && mdb->f->jet_version != MDB_VER_JET4)
         fail("only Jet 3 and Jet 4 files are read");
+    /* Jet files grow by whole pages; libmdb reads a missing tail as zeros, which can give
+     * records of nothing but NULLs. */
+    off_t size = -1;
+    if (fseeko(mdb->f->stream, 0, SEEK_END) == 0)
+        size = ftello(mdb->f->stream);
+    if (size <= 0 || size % mdb->fmt->pg_size != 0)
+        fail("the file is cut short");
     if (mdb->iconv_in == (iconv_t)-1)
         fail("the code page of its text is not known");
     mdb_set_bind_size(mdb, BIND_SIZE);
