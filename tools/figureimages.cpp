@@ -3,7 +3,10 @@
 #include "pooltext.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace poolimport {
 
@@ -28,6 +31,38 @@ std::optional<FigureOption> parseFigureOption(const QString& option)
     return result;
 }
 
+namespace {
+bool isBlank(QRgb pixel) { return qAlpha(pixel) < 16 || qGray(pixel) > 235; }
+
+// Cuts away the white around a figure (pages of figures have wide margins) and puts a
+// small white border around it.
+QImage trimMargins(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (isBlank(line[x]))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return image;
+    constexpr int border = 8;
+    const QRect content(QPoint(left, top), QPoint(right, bottom));
+    QImage trimmed(content.size() + QSize(2 * border, 2 * border), QImage::Format_RGB32);
+    trimmed.fill(Qt::white);
+    QPainter painter(&trimmed);
+    painter.drawImage(QPoint(border, border), rgb, content);
+    return trimmed;
+}
+} // namespace
+
 std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target)
 {
     QImage picture(image.path);
@@ -45,6 +80,7 @@ std::optional<QString> writeFigureImage(const FigureImage& image, const QString&
                 .arg(picture.height());
         picture = picture.copy(*image.crop);
     }
+    picture = trimMargins(picture);
     if (picture.width() > kPictureWidth || picture.height() > kPictureHeight)
         picture = picture.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio,
                                  Qt::SmoothTransformation);

@@ -25,7 +25,8 @@ struct FigureOption {
 };
 std::optional<FigureOption> parseFigureOption(const QString& option);
 
-// Writes the image, cut out and scaled down to the picture area, as PNG to `target`.
+// Writes the image as PNG to `target`: the given part, without its white margins, scaled
+// down to the picture area when larger.
 // Returns the error text on failure.
 std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace poolimport {
@@ -27,6 +28,10 @@ StagedFile::StagedFile(QString target)
         return;
     }
     m_tempPath = temp.fileName();
+    // Temporary files are private to their owner; the finished file gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(m_tempPath).constData(), 0666 & ~mask);
 }
 
 StagedFile::~StagedFile()
