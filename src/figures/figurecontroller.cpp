@@ -1,43 +1,138 @@
-// Stand-in until the figure windows are built: every question is a miss.
 #include "figurecontroller.h"
 
+#include "picturewindow.h"
+#include "tablewindow.h"
+#include "window/text.h"
+#include "windowgeometry.h"
+
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace figures {
 
-const FigureTable& builtinFigureTable()
+namespace {
+
+QRect screenOf(const QWidget* window)
 {
-    static const FigureTable table;
-    return table;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
-FigureTable figureTableFor(const pool::Database*)
+void showModeless(QWidget& window)
 {
-    return builtinFigureTable();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
+
+} // namespace
 
 FigureController::FigureController(QAbstractButton* showPictureButton, window::Dialogs& dialogs,
                                    QObject* parent)
     : QObject(parent)
     , m_showPictureButton(showPictureButton)
     , m_dialogs(dialogs)
+    , m_table(builtinFigureTable())
+    , m_screenGeometry(screenOf)
 {
 }
 
-FigureController::~FigureController() = default;
+FigureController::~FigureController()
+{
+    delete m_picture.data();
+    delete m_tableWindow.data();
+}
 
 void FigureController::setFigureTable(FigureTable table)
 {
     m_table = std::move(table);
 }
 
-void FigureController::figureStep(const QString&)
+void FigureController::setScreenGeometry(ScreenGeometry screenGeometry)
 {
-    m_showPictureButton->hide();
+    m_screenGeometry = std::move(screenGeometry);
 }
 
-void FigureController::Command11_Click() {}
+PictureWindow* FigureController::pictureWindow() const
+{
+    return m_picture.data();
+}
 
-void FigureController::hidePictureWindow() {}
+TableWindow* FigureController::tableWindow() const
+{
+    return m_tableWindow.data();
+}
+
+PictureWindow& FigureController::picture()
+{
+    if (!m_picture)
+        m_picture = new PictureWindow;
+    return *m_picture;
+}
+
+TableWindow& FigureController::table()
+{
+    if (!m_tableWindow)
+        m_tableWindow = new TableWindow;
+    return *m_tableWindow;
+}
+
+void FigureController::figureStep(const QString& number)
+{
+    if (const FigureEntry* entry = findFigure(m_table, number))
+        hit(*entry, text::trimSpaces(number));
+    else
+        miss();
+}
+
+void FigureController::hit(const FigureEntry& entry, const QString& number)
+{
+    PictureWindow& window = picture();
+    if (entry.handling == Handling::Fit) {
+        // Sized from the picture shown before this one; the window stays where it is.
+        setOuterSizeTwips(&window, fitSize(window.imageExtent()));
+    } else {
+        const QRect screen = pixelsToTwips(m_screenGeometry(&window));
+        setOuterPlaceTwips(&window, cornerPlace(outerGeometryTwips(&window).size(), screen));
+    }
+    window.setImageVisible(true);
+
+    QString error;
+    if (!window.loadPicture(entry.file, &error)) {
+        // No picture of another question may stand in for the missing one.
+        window.clearPicture();
+        window.hide();
+        m_showPictureButton->hide();
+        m_dialogs.message(m_showPictureButton->window(),
+                          QStringLiteral("The figure \"%1\" for question %2 cannot be shown: %3.")
+                              .arg(entry.file, number, error));
+        return;
+    }
+    m_figureShown = true;
+    m_showPictureButton->show();
+}
+
+void FigureController::miss()
+{
+    m_showPictureButton->hide();
+    picture().hide();
+    table().hide();
+}
+
+void FigureController::Command11_Click()
+{
+    if (m_figureShown)
+        showModeless(picture());
+    else
+        showModeless(table());
+}
+
+void FigureController::hidePictureWindow()
+{
+    picture().hide();
+}
 
 } // namespace figures

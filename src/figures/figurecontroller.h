@@ -3,8 +3,11 @@
 #include "window/dialogs.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAbstractButton;
@@ -15,6 +18,9 @@ class Database;
 }
 
 namespace figures {
+
+class PictureWindow;
+class TableWindow;
 
 enum class Handling { Fit, Corner };
 
@@ -29,6 +35,12 @@ using FigureTable = std::vector<FigureEntry>;
 const FigureTable& builtinFigureTable();
 // The database's Figures table when it has one, else the built-in table.
 FigureTable figureTableFor(const pool::Database* database);
+// The first entry whose number equals `number` with the spaces around it removed; the
+// comparison is exact and case-sensitive. Null on a miss.
+const FigureEntry* findFigure(const FigureTable& table, const QString& number);
+
+// The geometry of the screen a window is on, in pixels.
+using ScreenGeometry = std::function<QRect(const QWidget* window)>;
 
 // The figure step that ends every change of question, the Show Picture button it drives,
 // and the picture and table windows.
@@ -40,6 +52,8 @@ public:
     ~FigureController() override;
 
     void setFigureTable(FigureTable table);
+    // Tests place windows on a screen of known size.
+    void setScreenGeometry(ScreenGeometry screenGeometry);
 
     // Looks up the current question number (as stored; spaces around it are removed here).
     void figureStep(const QString& number);
@@ -48,10 +62,24 @@ public:
     // Hides the picture window (after a correct answer).
     void hidePictureWindow();
 
+    bool figureShown() const { return m_figureShown; }
+    // The windows as they are now; null before their first use and after the close box.
+    PictureWindow* pictureWindow() const;
+    TableWindow* tableWindow() const;
+
 private:
+    PictureWindow& picture();
+    TableWindow& table();
+    void hit(const FigureEntry& entry, const QString& number);
+    void miss();
+
     QAbstractButton* m_showPictureButton;
     window::Dialogs& m_dialogs;
     FigureTable m_table;
+    ScreenGeometry m_screenGeometry;
+    bool m_figureShown = false;
+    QPointer<PictureWindow> m_picture;
+    QPointer<TableWindow> m_tableWindow;
 };
 
 } // namespace figures

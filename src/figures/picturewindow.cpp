@@ -1,0 +1,83 @@
+#include "picturewindow.h"
+
+#include "window/twips.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace figures {
+
+namespace {
+constexpr QSize kDesignedImageExtent(8822, 5400);
+}
+
+PictureWindow::PictureWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint)
+    , m_image(new QLabel(this))
+    , m_ok(new QPushButton(QStringLiteral("OK"), this))
+    , m_imageExtent(kDesignedImageExtent)
+{
+    setObjectName(QStringLiteral("frmPicture"));
+    setWindowTitle(QStringLiteral("Use This Picture"));
+    // The close box discards the window; the controller makes a new one when needed.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    setGeometry(window::twipsRect(60, 345, 8985, 6060));
+
+    m_image->setObjectName(QStringLiteral("Image1"));
+    m_image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_image->setGeometry(QRect(QPoint(0, 0), window::twipsSize(kDesignedImageExtent.width(),
+                                                               kDesignedImageExtent.height())));
+
+    m_ok->setObjectName(QStringLiteral("Command1"));
+    m_ok->setGeometry(window::twipsRect(4320, 5520, 735, 315));
+    m_ok->raise();
+    connect(m_ok, &QPushButton::clicked, this, &PictureWindow::Command1_Click);
+}
+
+void PictureWindow::setImageVisible(bool visible)
+{
+    m_image->setVisible(visible);
+}
+
+bool PictureWindow::loadPicture(const QString& file, QString* error)
+{
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return false;
+    }
+    m_image->setPixmap(QPixmap::fromImage(image));
+    m_image->resize(image.size());
+    m_imageExtent = QSize(window::pixelsToTwips(image.width()),
+                          window::pixelsToTwips(image.height()));
+    m_ok->raise();
+    return true;
+}
+
+void PictureWindow::clearPicture()
+{
+    m_image->setPixmap(QPixmap());
+}
+
+bool PictureWindow::hasPicture() const
+{
+    return !m_image->pixmap().isNull();
+}
+
+void PictureWindow::Command1_Click()
+{
+    hide();
+}
+
+} // namespace figures

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace figures {
+
+// frmPicture: shows one figure at its natural size, with an OK button over it.
+class PictureWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Created hidden, in its designed place and size, without a picture.
+    PictureWindow();
+
+    // The extent of Image1 in twips: as designed until a picture is loaded, then the
+    // natural size of the picture loaded last.
+    QSize imageExtent() const { return m_imageExtent; }
+    void setImageVisible(bool visible);
+    // Reads a picture file (any format Qt reads) by a name relative to the working
+    // directory. On failure Image1 keeps its extent and `error` says why.
+    bool loadPicture(const QString& file, QString* error);
+    // Forgets the picture shown, so that no figure of another question can appear.
+    void clearPicture();
+    bool hasPicture() const;
+
+    void Command1_Click();
+
+private:
+    QLabel* m_image;
+    QPushButton* m_ok;
+    QSize m_imageExtent;
+};
+
+} // namespace figures

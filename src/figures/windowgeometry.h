@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The picture window is placed by its outer rectangle (frame and caption included), in
+// twips. This is the one place that converts between that and Qt's pixel geometry.
+namespace figures {
+
+inline constexpr int kFitMargin = 200;
+inline constexpr int kCornerMargin = 250;
+
+// Outer size for a window that is to hold an image of `imageExtent`.
+QSize fitSize(QSize imageExtent);
+// Outer top-left that puts the window's lower right corner 250 twips inside the lower
+// right corner of the screen. Not clamped: a window larger than the screen gets a
+// negative place.
+QPoint cornerPlace(QSize outerSize, QRect screen);
+
+QRect outerGeometryTwips(const QWidget* window);
+void setOuterPlaceTwips(QWidget* window, QPoint topLeft);
+void setOuterSizeTwips(QWidget* window, QSize size);
+QRect pixelsToTwips(QRect pixels);
+
+} // namespace figures
