@@ -1,7 +1,17 @@
+#include "pool/database.h"
+#include "quiz/quizwindow.h"
+#include "window/dialogs.h"
+#include "window/random.h"
+
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    window::QtDialogs dialogs;
+    window::SeededRandom random = window::SeededRandom::fromClock();
+    frmQuiz quiz(dialogs, random, QDir::current().absoluteFilePath(pool::kDatabaseFileName));
+    quiz.show();
+    return app.exec();
 }

@@ -1,2 +1,158 @@
 #pragma once
-// The quiz window; being built.
+
+#include "pool/database.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace figures {
+class FigureController;
+}
+
+namespace window {
+class ChoiceCombo;
+class ClickLabel;
+class DataControl;
+class Dialogs;
+class HiddenBox;
+class RandomSource;
+class ShapeOutline;
+class WrapButton;
+} // namespace window
+
+// The quiz window. Who does what when the question cursor Data1 changes its record:
+//   Data1_Validate         hides the hint box before the record is left;
+//   bound controls         take the new record's fields (labels, hidden boxes);
+//   Text4_Change           colours the answers for the mode (runs when the answer changes);
+//   Text1_Change           lays the labels over their boxes, sets the topic, looks up the
+//                          hint, lets pending events run once, then hands the number to the
+//                          figure step (runs when the number changes).
+// The move that changed the record returns only when all of this has run.
+class frmQuiz : public QMainWindow {
+    Q_OBJECT
+public:
+    using DatabaseOpener = std::function<pool::Database::OpenResult()>;
+
+    // Opens the question database at `databasePath` when the window is first shown.
+    frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, QString databasePath,
+            QWidget* parent = nullptr);
+    frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, DatabaseOpener openDatabase,
+            QWidget* parent = nullptr);
+    ~frmQuiz() override;
+
+    // Opens both cursors on the question database and shows the first question. The first
+    // showing of the window does it; later calls do nothing.
+    void openCursors();
+
+    // Handlers of the window, its controls and its menus.
+    void Form_Load();
+    void Form_Unload(int& cancel);
+    void mnuFileExit_Click();
+    void Text1_Change();
+    void Text4_Change();
+    void Option1_Click();
+    void Option2_Click();
+    void Text5_Click();
+    void Text6_Click();
+    void Text7_Click();
+    void Text8_Click();
+    void Combo1_Click();
+    void Combo1_DblClick();
+    void Command7_NewItem(const QString& number);
+    void Command6_Click();
+    void Command8_Click();
+    void Data1_Validate();
+    void mnuHelpHint_Click();
+    void mnuHelpAbout_Click();
+
+signals:
+    // The first question (or, without one, the start-up message) has been shown.
+    void startupFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Controls {
+        window::ShapeOutline* Shape1;
+        window::ShapeOutline* Shape2;
+        window::ShapeOutline* Shape3;
+        QLabel* Label1;
+        QLabel* Label2;
+        QLabel* Label3;
+        QLabel* Label4;
+        QLabel* Label5;
+        QLabel* Label6;
+        QLabel* Label7;
+        window::ClickLabel* Label8;
+        window::ClickLabel* Label9;
+        window::ClickLabel* Label10;
+        window::ClickLabel* Label11;
+        window::ClickLabel* Label12;
+        window::ClickLabel* Label13;
+        window::ChoiceCombo* Combo1;
+        window::ChoiceCombo* Combo2;
+        QPushButton* Command6;
+        QPushButton* Command8;
+        window::WrapButton* Command11;
+        QGroupBox* Frame1;
+        QRadioButton* Option1;
+        QRadioButton* Option2;
+        window::DataControl* Data1;
+        window::DataControl* Data2;
+        QPlainTextEdit* Text10;
+        window::HiddenBox* Text1;
+        window::HiddenBox* Text3;
+        window::HiddenBox* Text4;
+        window::HiddenBox* Text5;
+        window::HiddenBox* Text6;
+        window::HiddenBox* Text7;
+        window::HiddenBox* Text8;
+        window::HiddenBox* Text11;
+        window::HiddenBox* Text12;
+        QMenu* mnuFile;
+        QAction* mnuFileExit;
+        QMenu* mnuHelp;
+        QAction* mnuHelpHint;
+        QAction* mnuHelpAbout;
+        // Slot k (1 to 4) is index k - 1.
+        std::array<window::HiddenBox*, 4> answerBoxes;
+        std::array<window::ClickLabel*, 4> answerLabels;
+    };
+
+    void createControls();
+    void createMenus();
+    void connectHandlers();
+    void placeWindow();
+
+    // The answer check of slot 1 to 4.
+    void checkAnswer(int slot);
+    // Puts the current record of Data1 (or empty texts without one) into its bound controls.
+    void bindQuestionRecord();
+    // Puts the current hint record into its bound controls.
+    void bindHintRecord();
+    void lookUpHint(const QString& number);
+    void showStoreMessage(const QString& text);
+
+    window::Dialogs& m_dialogs;
+    window::RandomSource& m_random;
+    DatabaseOpener m_openDatabase;
+    Controls ui{};
+    figures::FigureController* m_figures = nullptr;
+    bool m_formLoaded = false;
+    bool m_cursorsOpened = false;
+    bool m_exiting = false;
+    // What the hint box shows when it is not being edited: the hint of the current question.
+    QString m_hintText;
+};

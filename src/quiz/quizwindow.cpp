@@ -1,0 +1,584 @@
+#include "quizwindow.h"
+
+#include "quizrules.h"
+
+#include "about/aboutwindow.h"
+#include "figures/figurecontroller.h"
+#include "pool/criteria.h"
+#include "pool/questionnumber.h"
+#include "window/choicecombo.h"
+#include "window/clicklabel.h"
+#include "window/datacontrol.h"
+#include "window/dialogs.h"
+#include "window/events.h"
+#include "window/hiddenbox.h"
+#include "window/random.h"
+#include "window/shape.h"
+#include "window/text.h"
+#include "window/twips.h"
+#include "window/wrapbutton.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+constexpr int kClientWidth = 8040;
+constexpr int kClientHeight = 5640;
+constexpr int kClientLeft = 1500;
+constexpr int kClientTop = 1815;
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(window::twipsRect(left, top, width, height));
+}
+
+QFont sansSerif(qreal points)
+{
+    QFont font;
+    // The designed font first; the narrower fallbacks keep its captions inside their places.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(points);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A label in the window's background colour, without border.
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& text,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
+{
+    auto* label = named(new QLabel(text, parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+// A label that shows a field of the current question: white, framed, wrapped, fixed size.
+window::ClickLabel* boundLabel(QWidget* parent, const char* name, const QString& designCaption)
+{
+    auto* label = named(new window::ClickLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(designCaption);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setLineBorder(true);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, kWhite);
+    label->setPalette(palette);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == colour)
+        return;
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QString unopenableMessage(const pool::StoreError& error)
+{
+    return QStringLiteral("%1\n\nTo make a question database, run \"vorpella-pool import\"; or "
+                          "start Vorpella in the folder that holds the question database \"%2\".")
+        .arg(error.message(), pool::kDatabaseFileName);
+}
+
+QString emptyPoolMessage(const QString& path)
+{
+    return QStringLiteral("The question database \"%1\" holds no questions.\n\nTo fill it, run "
+                          "\"vorpella-pool import\".")
+        .arg(path);
+}
+
+} // namespace
+
+frmQuiz::frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, QString databasePath,
+                 QWidget* parent)
+    : frmQuiz(dialogs, random,
+              [path = std::move(databasePath)] { return pool::Database::open(path); }, parent)
+{
+}
+
+frmQuiz::frmQuiz(window::Dialogs& dialogs, window::RandomSource& random,
+                 DatabaseOpener openDatabase, QWidget* parent)
+    : QMainWindow(parent)
+    , m_dialogs(dialogs)
+    , m_random(random)
+    , m_openDatabase(std::move(openDatabase))
+{
+    setObjectName(QStringLiteral("frmQuiz"));
+    setWindowTitle(QString::fromLatin1(window::kApplicationTitle));
+    setFont(sansSerif(8.25));
+    createControls();
+    createMenus();
+    m_figures = new figures::FigureController(ui.Command11, m_dialogs, this);
+    connectHandlers();
+    placeWindow();
+    Form_Load();
+}
+
+frmQuiz::~frmQuiz() = default;
+
+void frmQuiz::createControls()
+{
+    auto* client = named(new QWidget(this), "client");
+    setCentralWidget(client);
+
+    // Outlines and labels first: they lie beneath the buttons, boxes and frames.
+    ui.Shape3 = named(new window::ShapeOutline(QColor(), client), "Shape3");
+    place(ui.Shape3, 120, 360, 7815, 615);
+    ui.Shape2 = named(new window::ShapeOutline(kBlue, client), "Shape2");
+    place(ui.Shape2, 120, 1080, 7815, 1215);
+    ui.Shape1 = named(new window::ShapeOutline(kRed, client), "Shape1");
+    place(ui.Shape1, 120, 2400, 7815, 2535);
+
+    ui.Label7 = plainLabel(client, "Label7", QStringLiteral("Choose Current Topics:"));
+    ui.Label7->setFont(sansSerif(9.75));
+    place(ui.Label7, 240, 480, 3015, 255);
+    ui.Label5 = plainLabel(client, "Label5", QStringLiteral("Question number"), Qt::AlignHCenter | Qt::AlignTop);
+    place(ui.Label5, 240, 1200, 1455, 255);
+    ui.Label6 = plainLabel(client, "Label6", QStringLiteral("Click The Answer"), Qt::AlignHCenter | Qt::AlignTop);
+    ui.Label6->setFont(sansSerif(12));
+    place(ui.Label6, 240, 3000, 855, 1095);
+    const std::array<QLabel**, 4> letters = {&ui.Label1, &ui.Label2, &ui.Label3, &ui.Label4};
+    const std::array<int, 4> letterTops = {2640, 3240, 3840, 4320};
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const QString letter(QChar(u'A' + int(i)));
+        const QByteArray name = "Label" + QByteArray::number(int(i) + 1);
+        *letters[i] = plainLabel(client, name.constData(), letter, Qt::AlignHCenter | Qt::AlignTop);
+        (*letters[i])->setFont(sansSerif(12));
+        place(*letters[i], 1080, letterTops[i], 375, 375);
+    }
+
+    ui.Label12 = boundLabel(client, "Label12", QStringLiteral("Lab12"));
+    place(ui.Label12, 120, 720, 3495, 495);
+    ui.Label13 = boundLabel(client, "Label13", QStringLiteral("Lab13"));
+    place(ui.Label13, 120, 720, 3495, 495);
+    ui.Label8 = boundLabel(client, "Label8", QStringLiteral("Lab8"));
+    place(ui.Label8, 120, 720, 3495, 495);
+    ui.Label9 = boundLabel(client, "Label9", QStringLiteral("Lab9"));
+    place(ui.Label9, 120, 0, 3495, 495);
+    ui.Label10 = boundLabel(client, "Label10", QStringLiteral("Lab10"));
+    place(ui.Label10, 0, 0, 3495, 495);
+    ui.Label11 = boundLabel(client, "Label11", QStringLiteral("Lab11"));
+    place(ui.Label11, 0, 0, 3495, 495);
+    ui.answerLabels = {ui.Label8, ui.Label9, ui.Label10, ui.Label11};
+
+    ui.Command8 = named(new QPushButton(QStringLiteral("Hint"), client), "Command8");
+    place(ui.Command8, 7200, 0, 735, 255);
+    ui.Combo1 = named(new window::ChoiceCombo(client), "Combo1");
+    place(ui.Combo1, 3480, 480, 3855, 315);
+    ui.Command6 = named(new QPushButton(QStringLiteral("Search"), client), "Command6");
+    place(ui.Command6, 360, 1920, 1095, 255);
+    ui.Command11 = named(new window::WrapButton(QStringLiteral("Show Picture"), client), "Command11");
+    place(ui.Command11, 1560, 1440, 855, 615);
+    {
+        QPalette palette = ui.Command11->palette();
+        palette.setColor(QPalette::Button, kRed);
+        ui.Command11->setPalette(palette);
+    }
+    ui.Command11->hide();
+
+    ui.Frame1 = named(new QGroupBox(QStringLiteral("Mode"), client), "Frame1");
+    place(ui.Frame1, 240, 3960, 855, 855);
+    ui.Option1 = named(new QRadioButton(QStringLiteral("Quiz"), ui.Frame1), "Option1");
+    place(ui.Option1, 120, 240, 615, 255);
+    ui.Option2 = named(new QRadioButton(QStringLiteral("Drill"), ui.Frame1), "Option2");
+    place(ui.Option2, 120, 480, 615, 255);
+
+    ui.Text10 = named(new QPlainTextEdit(client), "Text10");
+    ui.Text10->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    place(ui.Text10, 120, 5040, 2535, 375);
+    ui.Text10->hide();
+
+    // The hint cursor comes before the question cursor: the first question already looks
+    // up its hint.
+    ui.Data2 = new window::DataControl(QStringLiteral("Data2"), QStringLiteral("Data2"), client);
+    ui.Data2->hide();
+    ui.Data1 = new window::DataControl(QStringLiteral("Data1"), QStringLiteral("Click Here To Browse"), client);
+    place(ui.Data1, 2880, 5040, 2895, 375);
+
+    ui.Combo2 = named(new window::ChoiceCombo(client), "Combo2");
+    place(ui.Combo2, 6000, 5040, 1095, 315);
+    ui.Combo2->setText(QStringLiteral("Missed"));
+    ui.Combo2->setCursor(Qt::ArrowCursor);
+    ui.Combo2->lineEdit()->setCursor(Qt::ArrowCursor);
+
+    ui.Text1 = new window::HiddenBox(QStringLiteral("Text1"), QRect(360, 1560, 615, 285), this);
+    ui.Text3 = new window::HiddenBox(QStringLiteral("Text3"), QRect(2520, 1200, 5175, 975), this);
+    ui.Text4 = new window::HiddenBox(QStringLiteral("Text4"), QRect(480, 2520, 495, 375), this);
+    ui.Text5 = new window::HiddenBox(QStringLiteral("Text5"), QRect(1560, 2520, 6135, 495), this);
+    ui.Text6 = new window::HiddenBox(QStringLiteral("Text6"), QRect(1560, 3120, 6135, 495), this);
+    ui.Text7 = new window::HiddenBox(QStringLiteral("Text7"), QRect(1560, 3720, 6135, 495), this);
+    ui.Text8 = new window::HiddenBox(QStringLiteral("Text8"), QRect(1560, 4320, 6135, 495), this);
+    ui.Text11 = new window::HiddenBox(QStringLiteral("Text11"), QRect(), this);
+    ui.Text12 = new window::HiddenBox(QStringLiteral("Text12"), QRect(), this);
+    ui.answerBoxes = {ui.Text5, ui.Text6, ui.Text7, ui.Text8};
+
+    // Tab goes Search, topics, missed list, Hint, hint box, mode, Show Picture; hidden
+    // controls are skipped.
+    setTabOrder(ui.Command6, ui.Combo1);
+    setTabOrder(ui.Combo1, ui.Combo2);
+    setTabOrder(ui.Combo2, ui.Command8);
+    setTabOrder(ui.Command8, ui.Text10);
+    setTabOrder(ui.Text10, ui.Option1);
+    setTabOrder(ui.Option1, ui.Option2);
+    setTabOrder(ui.Option2, ui.Command11);
+    ui.Command6->setFocus();
+}
+
+void frmQuiz::createMenus()
+{
+    ui.mnuFile = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
+    ui.mnuFileExit = named(ui.mnuFile->addAction(QStringLiteral("E&xit")), "mnuFileExit");
+    ui.mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
+    ui.mnuHelpHint = named(ui.mnuHelp->addAction(QStringLiteral("H&ints")), "mnuHelpHint");
+    ui.mnuHelpHint->setCheckable(true);
+    ui.mnuHelpHint->setChecked(true);
+    ui.mnuHelpAbout = named(ui.mnuHelp->addAction(QStringLiteral("&About")), "mnuHelpAbout");
+}
+
+void frmQuiz::connectHandlers()
+{
+    connect(ui.mnuFileExit, &QAction::triggered, this, &frmQuiz::mnuFileExit_Click);
+    connect(ui.mnuHelpHint, &QAction::triggered, this, &frmQuiz::mnuHelpHint_Click);
+    connect(ui.mnuHelpAbout, &QAction::triggered, this, &frmQuiz::mnuHelpAbout_Click);
+
+    pool::Recordset& questions = ui.Data1->recordset();
+    connect(&questions, &pool::Recordset::aboutToLeaveRecord, this, &frmQuiz::Data1_Validate);
+    connect(&questions, &pool::Recordset::currentRecordChanged, this, &frmQuiz::bindQuestionRecord);
+    connect(&ui.Data2->recordset(), &pool::Recordset::currentRecordChanged, this,
+            &frmQuiz::bindHintRecord);
+    connect(ui.Text1, &window::HiddenBox::changed, this, &frmQuiz::Text1_Change);
+    connect(ui.Text4, &window::HiddenBox::changed, this, &frmQuiz::Text4_Change);
+
+    // Selecting an option from code raises its click as well.
+    connect(ui.Option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Option1_Click();
+    });
+    connect(ui.Option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Option2_Click();
+    });
+
+    connect(ui.Label8, &window::ClickLabel::clicked, this, &frmQuiz::Text5_Click);
+    connect(ui.Label9, &window::ClickLabel::clicked, this, &frmQuiz::Text6_Click);
+    connect(ui.Label10, &window::ClickLabel::clicked, this, &frmQuiz::Text7_Click);
+    connect(ui.Label11, &window::ClickLabel::clicked, this, &frmQuiz::Text8_Click);
+
+    connect(ui.Combo1, &window::ChoiceCombo::chosen, this, &frmQuiz::Combo1_Click);
+    connect(ui.Command6, &QPushButton::clicked, this, &frmQuiz::Command6_Click);
+    connect(ui.Command8, &QPushButton::clicked, this, &frmQuiz::Command8_Click);
+    connect(ui.Command11, &QPushButton::clicked, m_figures, &figures::FigureController::Command11_Click);
+}
+
+void frmQuiz::placeWindow()
+{
+    // The client area below the menu bar has the designed place and size.
+    const int menuHeight = menuBar()->sizeHint().height();
+    const QRect client = window::twipsRect(kClientLeft, kClientTop, kClientWidth, kClientHeight);
+    setGeometry(client.adjusted(0, -menuHeight, 0, 0));
+}
+
+void frmQuiz::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_cursorsOpened)
+        QMetaObject::invokeMethod(this, &frmQuiz::openCursors, Qt::QueuedConnection);
+}
+
+void frmQuiz::closeEvent(QCloseEvent* event)
+{
+    int cancel = 0;
+    Form_Unload(cancel);
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void frmQuiz::Form_Load()
+{
+    m_formLoaded = true;
+    for (const QString& topic : pool::TopicTable())
+        ui.Combo1->appendEntry(topic);
+    // Not a choice by the user: no topic jump.
+    ui.Combo1->setText(QStringLiteral("Commission's Rules"));
+    ui.Option1->setChecked(true);
+    ui.Option2->setChecked(false);
+    const std::array<int, 4> tops = quiz::answerBoxTops(quiz::answerOrderFromRandom(m_random.nextSingle()));
+    for (std::size_t slot = 0; slot < tops.size(); ++slot)
+        ui.answerBoxes[slot]->setTop(tops[slot]);
+}
+
+void frmQuiz::openCursors()
+{
+    if (m_cursorsOpened)
+        return;
+    m_cursorsOpened = true;
+    pool::Database::OpenResult opened = m_openDatabase();
+    if (const auto* error = std::get_if<pool::StoreError>(&opened)) {
+        showStoreMessage(unopenableMessage(*error));
+        emit startupFinished();
+        return;
+    }
+    const std::shared_ptr<const pool::Database> database =
+        std::get<std::shared_ptr<const pool::Database>>(std::move(opened));
+    m_figures->setFigureTable(figures::figureTableFor(database.get()));
+    ui.Data2->recordset().open(database, &database->hints());
+    pool::Recordset& questions = ui.Data1->recordset();
+    questions.open(database, &database->pool());
+    if (!questions.hasCurrent()) {
+        // The bound controls go empty and the labels still move onto their boxes.
+        bindQuestionRecord();
+        Text1_Change();
+        showStoreMessage(emptyPoolMessage(database->path()));
+    }
+    emit startupFinished();
+}
+
+void frmQuiz::showStoreMessage(const QString& text)
+{
+    m_dialogs.message(this, text);
+}
+
+void frmQuiz::bindQuestionRecord()
+{
+    const pool::Recordset& questions = ui.Data1->recordset();
+    const QString number = questions.field(u"GNumber");
+    const QString question = questions.field(u"Question");
+    const std::array<QString, 4> answers = {questions.field(u"A"), questions.field(u"B"),
+                                            questions.field(u"C"), questions.field(u"D")};
+    ui.Label12->setText(number);
+    ui.Label13->setText(question);
+    ui.Text3->setText(question);
+    for (std::size_t slot = 0; slot < answers.size(); ++slot) {
+        ui.answerLabels[slot]->setText(answers[slot]);
+        ui.answerBoxes[slot]->setText(answers[slot]);
+    }
+    // Every field is in place before the two change handlers run, so that a click let in
+    // by Text1_Change's yield sees the new record whole.
+    ui.Text4->setText(questions.field(u"answer"));
+    ui.Text1->setText(number);
+}
+
+void frmQuiz::bindHintRecord()
+{
+    const pool::Recordset& hints = ui.Data2->recordset();
+    ui.Text11->setText(hints.field(u"GN"));
+    ui.Text12->setText(hints.field(u"GN"));
+    m_hintText = hints.field(u"hints");
+    ui.Text10->setPlainText(m_hintText);
+}
+
+void frmQuiz::lookUpHint(const QString& number)
+{
+    pool::Recordset& hints = ui.Data2->recordset();
+    hints.FindFirst(pool::makeCriteria(QStringLiteral("GN"), number));
+    // A question without a hint shows an empty hint box, never the hint of another one.
+    if (hints.NoMatch()) {
+        m_hintText.clear();
+        ui.Text10->setPlainText(m_hintText);
+    }
+}
+
+void frmQuiz::Text1_Change()
+{
+    const std::array<std::pair<QLabel*, window::HiddenBox*>, 6> overlay = {{
+        {ui.Label13, ui.Text3},
+        {ui.Label12, ui.Text1},
+        {ui.Label8, ui.Text5},
+        {ui.Label9, ui.Text6},
+        {ui.Label10, ui.Text7},
+        {ui.Label11, ui.Text8},
+    }};
+    for (const auto& [label, box] : overlay) {
+        const QRect place = box->placeTwips();
+        label->setGeometry(window::twipsRect(place.left(), place.top(), place.width(), place.height()));
+    }
+
+    // Setting the topic from code must not start a topic jump; ChoiceCombo::setText does not.
+    if (const std::optional<QString> topic = pool::TopicOfQuestion(ui.Text1->text()))
+        ui.Combo1->setText(*topic);
+
+    const QString number = ui.Text1->text();
+    if (number.isEmpty()) {
+        m_hintText.clear();
+        ui.Text10->setPlainText(m_hintText);
+        return;
+    }
+    lookUpHint(number);
+
+    // Clicks made meanwhile run here; one may move on to another question, whose own
+    // Text1_Change then runs whole inside this one.
+    window::yieldToEvents();
+
+    if (!m_formLoaded)
+        return;
+    // Read again: after a nested run this is the question now on screen.
+    m_figures->figureStep(ui.Text1->text());
+}
+
+void frmQuiz::Text4_Change()
+{
+    const std::optional<std::array<QColor, 4>> colours =
+        quiz::answerColours(ui.Text4->text(), ui.Option2->isChecked());
+    if (!colours)
+        return;
+    for (std::size_t slot = 0; slot < colours->size(); ++slot)
+        ui.answerBoxes[slot]->setForeground((*colours)[slot]);
+    for (std::size_t slot = 0; slot < colours->size(); ++slot)
+        setTextColour(ui.answerLabels[slot], ui.answerBoxes[slot]->foreground());
+}
+
+void frmQuiz::Option1_Click()
+{
+    Text4_Change();
+}
+
+void frmQuiz::Option2_Click()
+{
+    Text4_Change();
+}
+
+void frmQuiz::Text5_Click()
+{
+    checkAnswer(1);
+}
+
+void frmQuiz::Text6_Click()
+{
+    checkAnswer(2);
+}
+
+void frmQuiz::Text7_Click()
+{
+    checkAnswer(3);
+}
+
+void frmQuiz::Text8_Click()
+{
+    checkAnswer(4);
+}
+
+void frmQuiz::checkAnswer(int slot)
+{
+    pool::Recordset& questions = ui.Data1->recordset();
+    // Without a current question there is nothing to judge.
+    if (!questions.hasCurrent())
+        return;
+    switch (quiz::judgeAnswer(ui.Text4->text(), slot)) {
+    case quiz::Verdict::Invalid:
+        m_dialogs.message(this, quiz::invalidAnswerMessage(ui.Text1->text(), ui.Text4->text()));
+        return;
+    case quiz::Verdict::Correct:
+        m_dialogs.message(this, QString::fromLatin1(quiz::kCorrectMessage));
+        if (quiz::movesOnAfterCorrect(ui.Text1->text()) && !questions.MoveNext())
+            m_dialogs.message(this, QString::fromLatin1(quiz::kEndOfPoolMessage));
+        m_figures->hidePictureWindow();
+        return;
+    case quiz::Verdict::Wrong:
+        m_dialogs.message(this, QString::fromLatin1(quiz::kSorryMessage));
+        ui.Combo2->appendEntry(text::trimSpaces(ui.Text1->text()));
+        return;
+    }
+}
+
+void frmQuiz::Combo1_Click()
+{
+    Combo1_DblClick();
+}
+
+void frmQuiz::Combo1_DblClick()
+{
+    const pool::FirstQuestion first =
+        pool::FirstQuestionOfTopic(ui.Combo1->text(), quiz::elementCharacter(ui.Text1->text()));
+    if (first.failed) {
+        m_dialogs.message(this, QString::fromLatin1(pool::kUnexpectedTopicMessage));
+        return;
+    }
+    Command7_NewItem(first.number);
+}
+
+void frmQuiz::Command7_NewItem(const QString& number)
+{
+    pool::Recordset& questions = ui.Data1->recordset();
+    questions.FindFirst(pool::makeCriteria(QStringLiteral("GNumber"), number));
+    if (questions.NoMatch())
+        m_dialogs.message(this, QString::fromLatin1(quiz::kNoMatchMessage));
+}
+
+void frmQuiz::Command6_Click()
+{
+    const std::optional<QString> number =
+        quiz::searchNumber(m_dialogs.input(this, QString::fromLatin1(quiz::kSearchPrompt)));
+    if (!number)
+        return;
+    Command7_NewItem(*number);
+}
+
+void frmQuiz::Command8_Click()
+{
+    ui.Text10->show();
+}
+
+void frmQuiz::Data1_Validate()
+{
+    ui.Text10->hide();
+    // An edit typed into the hint box is never kept.
+    if (ui.Text10->toPlainText() != m_hintText)
+        ui.Text10->setPlainText(m_hintText);
+}
+
+void frmQuiz::mnuHelpHint_Click()
+{
+    // The menu has already inverted the check mark.
+    if (ui.mnuHelpHint->isChecked()) {
+        ui.Command8->show();
+        return;
+    }
+    ui.Command8->hide();
+    ui.Text10->hide();
+}
+
+void frmQuiz::mnuHelpAbout_Click()
+{
+    about::showAboutWindow();
+}
+
+void frmQuiz::Form_Unload(int&)
+{
+    mnuFileExit_Click();
+}
+
+void frmQuiz::mnuFileExit_Click()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    window::endProgram();
+}

@@ -1,0 +1,36 @@
+#include "choicecombo.h"
+
+#include <QLineEdit>
+
+namespace window {
+
+ChoiceCombo::ChoiceCombo(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Without a completer and with duplicates allowed, Enter in the text part neither
+    // completes nor selects an entry, so typing never counts as a choice.
+    setCompleter(nullptr);
+    setDuplicatesEnabled(true);
+    connect(this, &QComboBox::activated, this, &ChoiceCombo::chosen);
+}
+
+void ChoiceCombo::appendEntry(const QString& entry)
+{
+    const bool wasEmpty = count() == 0;
+    const QString shown = currentText();
+    addItem(entry);
+    // Qt selects the first entry added to an empty list, which would replace the text.
+    if (wasEmpty) {
+        setCurrentIndex(-1);
+        setEditText(shown);
+    }
+}
+
+void ChoiceCombo::setText(const QString& text)
+{
+    setEditText(text);
+}
+
+} // namespace window

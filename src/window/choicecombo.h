@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace window {
+
+// A drop-down box with an editable text part and an unsorted list that holds exactly the
+// entries the program appends. `chosen` comes only from a user's choice of an entry (mouse
+// or arrow keys), never from setting the text in code, typing, or Enter.
+class ChoiceCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ChoiceCombo(QWidget* parent = nullptr);
+
+    // Appends an entry at the end of the list; the text part keeps what it shows.
+    void appendEntry(const QString& entry);
+
+    QString text() const { return currentText(); }
+    void setText(const QString& text);
+
+signals:
+    void chosen();
+};
+
+} // namespace window

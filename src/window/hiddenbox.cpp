@@ -1,0 +1,20 @@
+#include "hiddenbox.h"
+
+namespace window {
+
+HiddenBox::HiddenBox(const QString& name, QRect placeTwips, QObject* parent)
+    : QObject(parent)
+    , m_place(placeTwips)
+{
+    setObjectName(name);
+}
+
+void HiddenBox::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit changed();
+}
+
+} // namespace window

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace window {
+
+// A push button whose caption wraps at word boundaries when it is wider than the button.
+class WrapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit WrapButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace window
