@@ -202,6 +202,46 @@ private slots:
         QVERIFY(!db->figures());
     }
 
+    // Jet 3 keeps text in the file's code page; it must arrive as UTF-8 whatever the
+    // environment says about character sets.
+    void jet3TextInFileCodePage_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hostileEnvironment");
+        const QByteArray western("\xa7" "97.1 \x96 \x93ohm\x94, 10 \xb5H");
+        const QString westernText = QStringLiteral("§97.1 – “ohm”, 10 µH");
+        QTest::addRow("1252") << 1252 << western << westernText << false;
+        QTest::addRow("1252, charset variables set") << 1252 << western << westernText << true;
+        QTest::addRow("1251") << 1251 << QByteArray("\xce\xec") << QStringLiteral("Ом") << false;
+        QTest::addRow("1253") << 1253 << QByteArray("10 \xd9") << QStringLiteral("10 Ω") << false;
+    }
+    void jet3TextInFileCodePage()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        QFETCH(bool, hostileEnvironment);
+        auto tables = jetwriter::poolTables({}, {});
+        tables[0].rows.push_back({"T1A01", stored, "a", "b", "c", "d", 1});
+        tables[1].rows.push_back({"T1A01", stored});
+        const QString path = m_dir->filePath("Vask2.mdb");
+        jetwriter::write(path, tables, nullptr, {jetwriter::Version::Jet3, quint16(codePage)});
+
+        if (hostileEnvironment) {
+            qputenv("MDB_JET3_CHARSET", "KOI8-R");
+            qputenv("MDBICONV", "ISO-8859-1");
+        }
+        const auto db = openOk(path);
+        qunsetenv("MDB_JET3_CHARSET");
+        qunsetenv("MDBICONV");
+        QVERIFY(db);
+        QCOMPARE(db->pool().value(0, 1), text);
+        QCOMPARE(db->pool().value(0, 6), QStringLiteral("1"));
+        QCOMPARE(db->hints().value(0, 1), text);
+    }
+
     void answerStoredAsText()
     {
         const QString path = m_dir->filePath("Vask2.mdb");

@@ -6,14 +6,41 @@
 #include <array>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace jetwriter {
 
 namespace {
-constexpr int kDataHeader = 14;     // page type .. record count
-constexpr int kColumnEntry = 25;    // one column in a table definition
-constexpr int kColumnsStart = 63;   // first column entry in a table definition
-constexpr int kMapSize = 64;        // one usage map record
+// Where the two versions keep things; offsets within a page or a column entry.
+struct Format {
+    Version version;
+    int pageSize;
+    int recordCount;  // on a data page, followed by the record offsets
+    int recordTotal;  // in a table definition
+    int tableType;
+    int columnCount;  // preceded by the count of variable columns and the most columns
+    int usageMap;     // followed by the free-space map
+    int columnsStart; // first column entry
+    int columnEntry;  // size of a column entry
+    int columnNumber;
+    int variableIndex;
+    int rowColumnNumber;
+    int sortOrder;
+    int flags;
+    int fixedOffset;
+    int size;
+    int maskedHeader; // bytes of the header page masked with RC4 from 0x18
+};
+
+constexpr Format kJet4{Version::Jet4, 4096, 12, 16, 40, 45, 55, 63, 25, 5, 7, 9, 11, 15, 21, 23, 128};
+constexpr Format kJet3{Version::Jet3, 2048, 8, 12, 20, 25, 35, 43, 18, 1, 3, 5, 7, 13, 14, 16, 126};
+
+const Format& formatOf(Version version)
+{
+    return version == Version::Jet3 ? kJet3 : kJet4;
+}
+
+constexpr int kMapSize = 64; // one usage map record
 constexpr int kMapPages = (kMapSize - 5) * 8;
 constexpr int kCatalogPage = 2;
 constexpr int kMapPage = 3;
@@ -75,17 +102,28 @@ QByteArray jetText(const QString& text)
     return packed.size() < plain.size() ? packed : plain;
 }
 
+// Jet 3 keeps text in the file's code page: a byte array is stored as it is, a string as
+// Latin-1.
+QByteArray textBytes(const Format& format, const QVariant& value)
+{
+    if (format.version == Version::Jet4)
+        return jetText(value.toString());
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray();
+    return value.toString().toLatin1();
+}
+
 struct ColumnInfo {
     int type = 0;
     bool fixed = false;
     int size = 0; // bytes of a fixed column, or the most bytes of a text
 };
 
-ColumnInfo info(Type type)
+ColumnInfo info(const Format& format, Type type)
 {
     switch (type) {
     case Type::Text:
-        return {0x0a, false, 510};
+        return {0x0a, false, format.version == Version::Jet4 ? 510 : 255};
     case Type::Long:
         return {0x04, true, 4};
     case Type::Integer:
@@ -107,17 +145,16 @@ QByteArray longValue(const QByteArray& bytes)
     return out + bytes;
 }
 
-QByteArray encode(const Column& column, const QVariant& value)
+QByteArray encode(const Format& format, const Column& column, const QVariant& value)
 {
     switch (column.type) {
     case Type::Text: {
-        const QString text = value.toString();
-        if (text.size() > 255)
+        if (value.toString().size() > 255)
             throw std::invalid_argument("text longer than 255 characters");
-        return jetText(text);
+        return textBytes(format, value);
     }
     case Type::Memo:
-        return longValue(jetText(value.toString()));
+        return longValue(textBytes(format, value));
     case Type::Ole:
         return longValue(value.toByteArray());
     case Type::Long: {
@@ -136,51 +173,66 @@ QByteArray encode(const Column& column, const QVariant& value)
 
 // A record: column count, fixed columns, variable columns, the end of data, the offsets of
 // the variable columns last to first, their count, and the not-null mask by column number.
-QByteArray packRecord(const Table& table, const QVariantList& values)
+// Jet 3 keeps counts and offsets in single bytes (records over 256 bytes would need its
+// jump table, which the writer does not make), Jet 4 in two.
+QByteArray packRecord(const Format& format, const Table& table, const QVariantList& values)
 {
     const int count = int(table.columns.size());
     if (values.size() != count)
         throw std::invalid_argument("record with the wrong number of values");
+    const bool jet3 = format.version == Version::Jet3;
+    auto appendNumber = [jet3](QByteArray& out, quint32 value) {
+        if (jet3)
+            out.append(char(value & 0xff));
+        else
+            append16(out, value);
+    };
     QByteArray record;
-    append16(record, quint32(count));
+    appendNumber(record, quint32(count));
     QByteArray mask((count + 7) / 8, '\0');
     for (int i = 0; i < count; ++i) {
         if (!values[i].isNull())
             mask[i / 8] = char(mask[i / 8] | (1 << (i % 8)));
-        const ColumnInfo column = info(table.columns[i].type);
+        const ColumnInfo column = info(format, table.columns[i].type);
         if (!column.fixed)
             continue;
         record += values[i].isNull() ? QByteArray(column.size, '\0')
-                                     : encode(table.columns[i], values[i]);
+                                     : encode(format, table.columns[i], values[i]);
     }
     std::vector<quint32> offsets;
     for (int i = 0; i < count; ++i) {
-        if (info(table.columns[i].type).fixed)
+        if (info(format, table.columns[i].type).fixed)
             continue;
         offsets.push_back(quint32(record.size()));
         if (!values[i].isNull())
-            record += encode(table.columns[i], values[i]);
+            record += encode(format, table.columns[i], values[i]);
     }
-    append16(record, quint32(record.size()));
+    appendNumber(record, quint32(record.size()));
     for (auto it = offsets.rbegin(); it != offsets.rend(); ++it)
-        append16(record, *it);
-    append16(record, quint32(offsets.size()));
-    return record + mask;
+        appendNumber(record, *it);
+    appendNumber(record, quint32(offsets.size()));
+    record += mask;
+    if (jet3 && record.size() > 256)
+        throw std::invalid_argument("Jet 3 record longer than 256 bytes");
+    return record;
 }
 
 // A page of records stored from the page's end downwards, with their start offsets after
 // the header.
 class RecordPage {
 public:
-    RecordPage(int type, quint32 owner) : m_page(kPageSize, '\0')
+    RecordPage(const Format& format, quint32 owner)
+        : m_page(format.pageSize, '\0')
+        , m_header(format.recordCount + 2)
+        , m_end(format.pageSize)
     {
-        m_page[0] = char(type);
+        m_page[0] = 0x01;
         m_page[1] = 0x01;
         put32(m_page, 4, owner);
         update();
     }
 
-    bool fits(qsizetype size) const { return m_end - size >= kDataHeader + 2 * (m_count + 1); }
+    bool fits(qsizetype size) const { return m_end - size >= m_header + 2 * (m_count + 1); }
 
     int add(const QByteArray& record)
     {
@@ -188,7 +240,7 @@ public:
             throw std::invalid_argument("record larger than a page");
         m_end -= int(record.size());
         m_page.replace(m_end, record.size(), record);
-        put16(m_page, kDataHeader + 2 * m_count, quint32(m_end));
+        put16(m_page, m_header + 2 * m_count, quint32(m_end));
         ++m_count;
         update();
         return m_count - 1;
@@ -199,25 +251,27 @@ public:
 private:
     void update()
     {
-        put16(m_page, 12, quint32(m_count));
-        put16(m_page, 2, quint32(m_end - kDataHeader - 2 * m_count));
+        put16(m_page, m_header - 2, quint32(m_count));
+        put16(m_page, 2, quint32(m_end - m_header - 2 * m_count));
     }
 
     QByteArray m_page;
-    int m_end = kPageSize;
+    int m_header;
+    int m_end;
     int m_count = 0;
 };
 
-std::vector<QByteArray> dataPages(const Table& table, quint32 definitionPage)
+std::vector<QByteArray> dataPages(const Format& format, const Table& table,
+                                  quint32 definitionPage)
 {
     std::vector<QByteArray> pages;
     std::optional<RecordPage> page;
     for (const QVariantList& values : table.rows) {
-        const QByteArray record = packRecord(table, values);
+        const QByteArray record = packRecord(format, table, values);
         if (!page || !page->fits(record.size())) {
             if (page)
                 pages.push_back(page->bytes());
-            page.emplace(0x01, definitionPage);
+            page.emplace(format, definitionPage);
         }
         page->add(record);
     }
@@ -237,52 +291,58 @@ QByteArray usageMap(quint32 firstPage, quint32 pageCount)
     return map;
 }
 
-QByteArray definitionPage(const Table& table, bool system, quint32 usage, quint32 freeSpace)
+QByteArray definitionPage(const Format& format, const Table& table, bool system, quint32 usage,
+                          quint32 freeSpace)
 {
-    QByteArray page(kPageSize, '\0');
+    const bool jet3 = format.version == Version::Jet3;
+    QByteArray page(format.pageSize, '\0');
     page[0] = 0x02;
     page[1] = 0x01;
     const int count = int(table.columns.size());
     int varCount = 0;
     for (const Column& c : table.columns)
-        varCount += info(c.type).fixed ? 0 : 1;
-    put32(page, 16, quint32(table.rows.size()));
-    page[40] = system ? 0x53 : 0x4e;
-    put16(page, 41, quint32(count));
-    put16(page, 43, quint32(varCount));
-    put16(page, 45, quint32(count));
-    put32(page, 55, usage);
-    put32(page, 59, freeSpace);
+        varCount += info(format, c.type).fixed ? 0 : 1;
+    put32(page, format.recordTotal, quint32(table.rows.size()));
+    page[format.tableType] = system ? 0x53 : 0x4e;
+    put16(page, format.columnCount - 4, quint32(count));
+    put16(page, format.columnCount - 2, quint32(varCount));
+    put16(page, format.columnCount, quint32(count));
+    put32(page, format.usageMap, usage);
+    put32(page, format.usageMap + 4, freeSpace);
 
-    int pos = kColumnsStart;
+    int pos = format.columnsStart;
     int fixedOffset = 0;
     int varIndex = 0;
-    for (int i = 0; i < count; ++i, pos += kColumnEntry) {
-        const ColumnInfo column = info(table.columns[i].type);
+    for (int i = 0; i < count; ++i, pos += format.columnEntry) {
+        const ColumnInfo column = info(format, table.columns[i].type);
         page[pos] = char(column.type);
-        put16(page, pos + 5, quint32(i));
-        put16(page, pos + 7, quint32(column.fixed ? 0 : varIndex++));
-        put16(page, pos + 9, quint32(i));
+        put16(page, pos + format.columnNumber, quint32(i));
+        put16(page, pos + format.variableIndex, quint32(column.fixed ? 0 : varIndex++));
+        put16(page, pos + format.rowColumnNumber, quint32(i));
         if (column.type == 0x0a || column.type == 0x0c) {
-            put16(page, pos + 11, 0x0409); // general sort order
-            page[pos + 16] = 0x01;         // compressed unicode
+            put16(page, pos + format.sortOrder, 0x0409); // general sort order
+            if (!jet3)
+                page[pos + format.flags + 1] = 0x01; // compressed unicode
         }
-        page[pos + 15] = char((column.fixed ? 0x01 : 0x00) | 0x02);
-        put16(page, pos + 21, quint32(column.fixed ? fixedOffset : 0));
-        put16(page, pos + 23, quint32(column.size));
+        page[pos + format.flags] = char((column.fixed ? 0x01 : 0x00) | 0x02);
+        put16(page, pos + format.fixedOffset, quint32(column.fixed ? fixedOffset : 0));
+        put16(page, pos + format.size, quint32(column.size));
         if (column.fixed)
             fixedOffset += column.size;
     }
     for (const Column& c : table.columns) {
-        const QByteArray name = utf16le(c.name);
-        if (pos + 2 + name.size() > kPageSize)
+        const QByteArray name = jet3 ? c.name.toLatin1() : utf16le(c.name);
+        if (pos + 2 + name.size() > format.pageSize)
             throw std::invalid_argument("table definition larger than a page");
-        put16(page, pos, quint32(name.size()));
-        page.replace(pos + 2, name.size(), name);
-        pos += 2 + int(name.size());
+        if (jet3)
+            page[pos++] = char(name.size());
+        else
+            put16(page, std::exchange(pos, pos + 2), quint32(name.size()));
+        page.replace(pos, name.size(), name);
+        pos += int(name.size());
     }
     put32(page, 8, quint32(pos));
-    put16(page, 2, quint32(kPageSize - pos));
+    put16(page, 2, quint32(format.pageSize - pos));
     return page;
 }
 
@@ -304,16 +364,16 @@ void rc4(const std::array<uchar, 4>& key, char* data, int length)
     }
 }
 
-QByteArray headerPage()
+QByteArray headerPage(const Format& format, quint16 codePage)
 {
-    QByteArray page(kPageSize, '\0');
+    QByteArray page(format.pageSize, '\0');
     page[1] = 0x01;
     page.replace(4, 15, "Standard Jet DB");
-    page[0x14] = 0x01; // Jet 4
-    put16(page, 0x3c, 1252); // code page
-    put32(page, 0x3e, 0);    // no page encryption
-    put16(page, 0x6e, 0x0409);
-    rc4({0xc7, 0xda, 0x39, 0x6b}, page.data() + 0x18, 128);
+    page[0x14] = format.version == Version::Jet3 ? 0x00 : 0x01;
+    put16(page, 0x3c, codePage);
+    put32(page, 0x3e, 0); // no page encryption
+    put16(page, format.version == Version::Jet3 ? 0x3a : 0x6e, 0x0409); // sort order
+    rc4({0xc7, 0xda, 0x39, 0x6b}, page.data() + 0x18, format.maskedHeader);
     return page;
 }
 
@@ -330,8 +390,9 @@ Table catalogTable()
 }
 } // namespace
 
-QByteArray build(const std::vector<Table>& tables, Layout* layout)
+QByteArray build(const std::vector<Table>& tables, Layout* layout, const FileOptions& options)
 {
+    const Format& format = formatOf(options.version);
     // Pages: 0 header, 1 unused, 2 catalog definition, 3 usage maps, then one definition
     // page per table, then the data pages of the catalog and of each table in turn.
     const quint32 firstDefinition = kMapPage + 1;
@@ -354,11 +415,11 @@ QByteArray build(const std::vector<Table>& tables, Layout* layout)
 
     quint32 nextPage = firstDefinition + quint32(tables.size());
     std::vector<std::vector<QByteArray>> data;
-    RecordPage maps(0x01, 0);
+    RecordPage maps(format, 0);
     const int freeMap = maps.add(usageMap(0, 0));
     std::vector<TableLayout> placed;
     for (std::size_t t = 0; t < all.size(); ++t) {
-        data.push_back(dataPages(*all[t], definitions[t]));
+        data.push_back(dataPages(format, *all[t], definitions[t]));
         TableLayout where{all[t]->name, definitions[t], nextPage, quint32(data.back().size()), 0};
         where.usageMap = quint32(kMapPage) << 8
                          | quint32(maps.add(usageMap(nextPage, where.dataPageCount)));
@@ -366,12 +427,13 @@ QByteArray build(const std::vector<Table>& tables, Layout* layout)
         placed.push_back(where);
     }
 
-    QByteArray file = headerPage();
-    file += QByteArray(kPageSize, '\0');
-    file += definitionPage(catalog, true, placed[0].usageMap, quint32(kMapPage) << 8 | freeMap);
+    QByteArray file = headerPage(format, options.codePage);
+    file += QByteArray(format.pageSize, '\0');
+    file += definitionPage(format, catalog, true, placed[0].usageMap,
+                           quint32(kMapPage) << 8 | freeMap);
     file += maps.bytes();
     for (std::size_t t = 1; t < all.size(); ++t)
-        file += definitionPage(*all[t], false, placed[t].usageMap,
+        file += definitionPage(format, *all[t], false, placed[t].usageMap,
                                quint32(kMapPage) << 8 | freeMap);
     for (const auto& pages : data) {
         for (const QByteArray& page : pages)
@@ -379,19 +441,21 @@ QByteArray build(const std::vector<Table>& tables, Layout* layout)
     }
 
     if (layout) {
-        layout->pageCount = quint32(file.size() / kPageSize);
+        layout->pageSize = format.pageSize;
+        layout->pageCount = quint32(file.size() / format.pageSize);
         layout->catalog = placed[0];
         layout->tables.assign(placed.begin() + 1, placed.end());
     }
     return file;
 }
 
-void write(const QString& path, const std::vector<Table>& tables, Layout* layout)
+void write(const QString& path, const std::vector<Table>& tables, Layout* layout,
+           const FileOptions& options)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         QFAIL(qPrintable(QStringLiteral("cannot write %1").arg(path)));
-    const QByteArray bytes = build(tables, layout);
+    const QByteArray bytes = build(tables, layout, options);
     if (file.write(bytes) != bytes.size())
         QFAIL(qPrintable(QStringLiteral("cannot write %1").arg(path)));
 }
