@@ -1,0 +1,605 @@
+// vorpella-pool as users run it: import, check and export, on files the tests make.
+#include "pool/database.h"
+#include "support/fixtures.h"
+#include "support/jetwriter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool"));
+    process.setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start();
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// All values of a table, row by row, for comparing databases.
+QStringList tableRows(const pool::Table* table)
+{
+    QStringList rows;
+    if (!table)
+        return rows;
+    for (qsizetype row = 0; row < table->rowCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < table->columns().size(); ++column)
+            values << table->value(row, column);
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+std::shared_ptr<const pool::Database> openPool(const QString& path)
+{
+    pool::OpenOptions options;
+    options.jetReaderPath = fixtures::jetReaderPath();
+    auto opened = pool::Database::open(path, options);
+    if (auto* error = std::get_if<pool::StoreError>(&opened)) {
+        qWarning() << error->message();
+        return nullptr;
+    }
+    return std::get<std::shared_ptr<const pool::Database>>(opened);
+}
+
+const QByteArray kPoolText = "T1A01 (C) [97.1]\n"
+                             "Which of the following is part of the Basis and Purpose of the\n"
+                             "Amateur Radio Service?\n"
+                             "A. Providing personal radio communications\n"
+                             "B. Providing communications for contesting\n"
+                             "C. Advancing skills in the radio art\n"
+                             "D. All these choices are correct\n"
+                             "~~\n\n"
+                             "T6C02 (A)\n"
+                             "What is component 1 in figure T-1?\n"
+                             "A. Resistor\nB. Transistor\nC. Battery\nD. Connector\n"
+                             "~~\n";
+
+const QByteArray kBadBlock = "T1A03 (B)\nQuestion three?\nA. a\nC. c\nD. d\n~~\n";
+
+} // namespace
+
+class TestPoolTool : public QObject {
+    Q_OBJECT
+private slots:
+    void importsText();
+    void importsFiguresFromAFolder();
+    void badInput_data();
+    void badInput();
+    void duplicateAcrossSources();
+    void refusesToReplaceWithoutForce();
+    void replacesWithForce();
+    void failureLeavesExistingFileUntouched_data();
+    void failureLeavesExistingFileUntouched();
+    void importsQuestionFolder();
+    void importsInstalledHamexam();
+    void importsDatabases_data();
+    void importsDatabases();
+    void check_data();
+    void check();
+    void checkCleanDatabase();
+    void exportWritesOfficialText();
+    void importExportImportGivesTheSameDatabase();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void TestPoolTool::importsText()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("pool.txt"));
+    writeFile(source, kPoolText);
+    QImage figure(900, 700, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    figure.setPixel(100, 100, qRgb(0, 0, 0));
+    figure.setPixel(800, 650, qRgb(0, 0, 0));
+    QVERIFY(figure.save(dir.filePath(QStringLiteral("page.png"))));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("-o"),
+                             QStringLiteral("out/Vask2.mdb"), QStringLiteral("--figure"),
+                             QStringLiteral("T1=page.png"), QStringLiteral("pool.txt")},
+                            dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.contains(QStringLiteral("2 questions, 1 hints, 1 figure rows")));
+
+    auto db = openPool(dir.filePath(QStringLiteral("out/Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(tableRows(&db->pool()),
+             QStringList({"T1A01|Which of the following is part of the Basis and Purpose of the "
+                          "Amateur Radio Service?|Providing personal radio communications|"
+                          "Providing communications for contesting|Advancing skills in the "
+                          "radio art|All these choices are correct|3",
+                          "T6C02|What is component 1 in figure T-1?|Resistor|Transistor|"
+                          "Battery|Connector|1"}));
+    QCOMPARE(tableRows(&db->hints()), QStringList({"T1A01|See FCC rule §97.1."}));
+    QCOMPARE(tableRows(db->figures()), QStringList({"T6C02|T-1.png|corner"}));
+
+    // The figure lies beside the database, cut to its content and fitted to the picture
+    // window.
+    const QImage written(dir.filePath(QStringLiteral("out/T-1.png")));
+    QVERIFY(!written.isNull());
+    QVERIFY(written.width() <= 588 && written.height() <= 360);
+    QVERIFY(written.width() > 300);
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"T-1.png", "Vask2.mdb"}));
+}
+
+void TestPoolTool::importsFiguresFromAFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("figs")));
+    QImage figure(50, 40, QImage::Format_RGB32);
+    figure.fill(Qt::black);
+    QVERIFY(figure.save(dir.filePath(QStringLiteral("figs/T-1.bmp"))));
+    QVERIFY(figure.save(dir.filePath(QStringLiteral("figs/E9-9.png"))));
+
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--figures"),
+                             QStringLiteral("figs"), QStringLiteral("pool.txt")},
+                            dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(tableRows(db->figures()), QStringList({"T6C02|T-1.png|corner"}));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("T-1.png"))).size(), QSize(50 + 16, 40 + 16));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("E9-9.png"))));
+}
+
+void TestPoolTool::badInput_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("report");
+    QTest::addRow("missing answer line") << kPoolText + "\n" + kBadBlock
+                                         << "pool.txt:21: T1A03: answer line \"B.\" is missing";
+    QTest::addRow("letter outside A to D")
+        << kPoolText + "T1A03 (F)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+        << "pool.txt:17: T1A03: the answer letter \"F\" is not one of A to D";
+    QTest::addRow("no answer letter") << kPoolText + "T1A03 [97.1]\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+                                      << "pool.txt:17: T1A03: the header has no answer letter";
+    QTest::addRow("duplicate number")
+        << kPoolText + "T1A01 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+        << "pool.txt:17: T1A01: the number appears already at pool.txt:1";
+}
+
+void TestPoolTool::badInput()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), text);
+
+    Run run = runTool({QStringLiteral("import"), QStringLiteral("pool.txt")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+    QVERIFY(run.err.contains(QStringLiteral("nothing written")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pool.txt"});
+
+    run = runTool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("pool.txt")},
+                  dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+    auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 2);
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
+    QCOMPARE(db->pool().value(0, 6), QStringLiteral("3"));
+}
+
+void TestPoolTool::duplicateAcrossSources()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), kPoolText);
+    writeFile(dir.filePath(QStringLiteral("b.txt")), "\n" + kPoolText);
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--skip-bad"),
+                             QStringLiteral("a.txt"), QStringLiteral("b.txt")},
+                            dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.err.contains(QStringLiteral("b.txt:2: T1A01: the number appears already at a.txt:1")));
+    QVERIFY(run.err.contains(QStringLiteral("b.txt:11: T6C02: the number appears already at a.txt:10")));
+    auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 2);
+}
+
+void TestPoolTool::refusesToReplaceWithoutForce()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
+    const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    writeFile(output, "the user's own database");
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("pool.txt")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.err.contains(QStringLiteral("--force")));
+    QCOMPARE(fileHash(output), QCryptographicHash::hash("the user's own database",
+                                                         QCryptographicHash::Sha256));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestPoolTool::replacesWithForce()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
+    const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(output, {fixtures::poolRow(QStringLiteral("G1A01"), 2)});
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--force"),
+                             QStringLiteral("pool.txt")},
+                            dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    auto db = openPool(output);
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 2);
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
+}
+
+void TestPoolTool::failureLeavesExistingFileUntouched_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("figure"); // the bytes of the figure file, empty for none
+    QTest::addColumn<QString>("report");
+    QTest::addRow("bad block") << kPoolText + kBadBlock << QByteArray() << "nothing written";
+    QTest::addRow("unreadable figure image")
+        << kPoolText << QByteArray("not an image") << "figure T-1.png: ";
+    QTest::addRow("source that is no pool") << QByteArray("Just a letter.\nRegards\n")
+                                            << QByteArray() << "no questions found";
+}
+
+void TestPoolTool::failureLeavesExistingFileUntouched()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, figure);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), text);
+    const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(output, {fixtures::poolRow(QStringLiteral("G1A01"), 2)});
+    const QByteArray before = fileHash(output);
+    QStringList arguments{QStringLiteral("import"), QStringLiteral("--force")};
+    if (!figure.isEmpty()) {
+        writeFile(dir.filePath(QStringLiteral("fig.png")), figure);
+        arguments << QStringLiteral("--figure") << QStringLiteral("T-1=fig.png");
+    }
+    arguments << QStringLiteral("pool.txt");
+
+    const Run run = runTool(arguments, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+    QCOMPARE(fileHash(output), before);
+    // No temporary file is left behind.
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("T-1.png"))));
+}
+
+void TestPoolTool::importsQuestionFolder()
+{
+    QTemporaryDir dir;
+    QDir folder(dir.path());
+    QVERIFY(folder.mkdir(QStringLiteral("T")));
+    writeFile(dir.filePath(QStringLiteral("T/T0A01")),
+              "T0A01 (A)\nWhich is a safety hazard of a 12-volt storage battery?\nA. Shorting "
+              "the terminals\nB. b\nC. c\nD. d\n");
+    writeFile(dir.filePath(QStringLiteral("T/T1A02")),
+              "T1A02 (C) [97.1]\r\nWhich agency regulates?\r\nA. FEMA\r\nB. Homeland "
+              "Security\r\nC. The FCC\r\nD. All of these choices are correct\r\n");
+    writeFile(dir.filePath(QStringLiteral("T/T1A01")),
+              "T1A01 (C) [97.1]\nWhich is a purpose of the \x93service\x94?\nA. a\nB. b\nC. c\nD. d\n");
+    writeFile(dir.filePath(QStringLiteral("T/README")), "Not a question.\n");
+
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("T")}, dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 3);
+    // Official order: subelement 0 after the others.
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
+    QCOMPARE(db->pool().value(0, 1), QStringLiteral("Which is a purpose of the “service”?"));
+    QCOMPARE(db->pool().value(1, 0), QStringLiteral("T1A02"));
+    QCOMPARE(db->pool().value(1, 5), QStringLiteral("All of these choices are correct"));
+    QCOMPARE(db->pool().value(1, 6), QStringLiteral("3"));
+    QCOMPARE(db->pool().value(2, 0), QStringLiteral("T0A01"));
+    QCOMPARE(db->hints().rowCount(), 2);
+
+    // A file whose content is another question than its name says.
+    writeFile(dir.filePath(QStringLiteral("T/T1A03")),
+              "T1A04 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n");
+    const Run renamed = runTool({QStringLiteral("import"), QStringLiteral("-o"),
+                                 QStringLiteral("x.mdb"), QStringLiteral("T")},
+                                dir.path());
+    QCOMPARE(renamed.exitCode, 1);
+    QVERIFY2(renamed.err.contains(QStringLiteral("T1A03:1: T1A04: the file is named T1A03")),
+             qPrintable(renamed.err));
+}
+
+void TestPoolTool::importsInstalledHamexam()
+{
+    const QDir hamexam(QStringLiteral("/usr/share/hamexam"));
+    if (!hamexam.exists(QStringLiteral("T")))
+        QSKIP("Debian's hamexam is not installed");
+    QTemporaryDir dir;
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("-o"), dir.filePath(QStringLiteral("h.mdb")),
+                             hamexam.filePath(QStringLiteral("T")), hamexam.filePath(QStringLiteral("G")),
+                             hamexam.filePath(QStringLiteral("E"))});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    auto db = openPool(dir.filePath(QStringLiteral("h.mdb")));
+    QVERIFY(db);
+    qsizetype files = 0;
+    for (const QString& element : {QStringLiteral("T"), QStringLiteral("G"), QStringLiteral("E")})
+        files += QDir(hamexam.filePath(element)).entryList(QDir::Files).size();
+    QCOMPARE(db->pool().rowCount(), files);
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
+    for (qsizetype row = 0; row < db->pool().rowCount(); ++row) {
+        const int answer = db->pool().value(row, 6).toInt();
+        QVERIFY(answer >= 1 && answer <= 4);
+    }
+}
+
+void TestPoolTool::importsDatabases_data()
+{
+    QTest::addColumn<bool>("jet");
+    QTest::addRow("SQLite") << false;
+    QTest::addRow("Access") << true;
+}
+
+void TestPoolTool::importsDatabases()
+{
+    QFETCH(bool, jet);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("old")));
+    const QString source = dir.filePath(QStringLiteral("old/Vask2.mdb"));
+    const std::vector<fixtures::PoolRow> rows = {
+        fixtures::poolRow(QStringLiteral("T1A01"), 3), fixtures::poolRow(QStringLiteral("T6A02"), 1),
+        {QStringLiteral("T6A03"), QStringLiteral("Q"), QStringLiteral("a"), QStringLiteral("b"),
+         QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("7")}};
+    const std::vector<fixtures::HintRow> hints = {
+        {QStringLiteral("T1A01"), QStringLiteral("See FCC rule §97.1.")},
+        {QStringLiteral("T6A02"), QStringLiteral("A potentiometer is a variable resistor.")}};
+    if (jet)
+        jetwriter::write(source, jetwriter::poolTables(rows, hints));
+    else
+        fixtures::writeSqlitePool(source, rows, hints,
+                                  {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"),
+                                    QStringLiteral("corner")}});
+    QImage bitmap(20, 10, QImage::Format_RGB32);
+    bitmap.fill(Qt::red);
+    QVERIFY(bitmap.save(dir.filePath(QStringLiteral("old/T6-1.bmp"))));
+
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--skip-bad"),
+                             QStringLiteral("old/Vask2.mdb")},
+                            dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("old/Vask2.mdb:3: T6A03: the answer \"7\" is not 1 to 4")),
+             qPrintable(run.err));
+    auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(tableRows(&db->pool()),
+             QStringList({"T1A01|Question of T1A01|T1A01 answer 1|T1A01 answer 2|T1A01 answer "
+                          "3|T1A01 answer 4|3",
+                          "T6A02|Question of T6A02|T6A02 answer 1|T6A02 answer 2|T6A02 answer "
+                          "3|T6A02 answer 4|1"}));
+    QCOMPARE(tableRows(&db->hints()),
+             QStringList({"T1A01|See FCC rule §97.1.",
+                          "T6A02|A potentiometer is a variable resistor."}));
+    if (!jet) {
+        QCOMPARE(tableRows(db->figures()), QStringList({"T6A02|T6-1.bmp|corner"}));
+        QCOMPARE(fileHash(dir.filePath(QStringLiteral("T6-1.bmp"))),
+                 fileHash(dir.filePath(QStringLiteral("old/T6-1.bmp"))));
+    }
+}
+
+void TestPoolTool::check_data()
+{
+    QTest::addColumn<QVariantList>("row"); // number, question, A to D, answer
+    QTest::addColumn<QString>("finding");
+    auto row = [](const QVariant& number, const QVariant& question, const QVariant& answer) {
+        return QVariantList{number, question, "a", "b", "c", "d", answer};
+    };
+    QTest::addRow("duplicate number") << row("T1A01", "Q", 2)
+                                      << "pool record 3 (T1A01): the number is also that of record 1";
+    QTest::addRow("duplicate in other case") << row("t1a01", "Q", 2)
+                                             << "pool record 3 (t1a01): the number is also that of record 1";
+    QTest::addRow("answer 5") << row("T1A03", "Q", 5)
+                              << "pool record 3 (T1A03): the answer \"5\" is not 1 to 4";
+    QTest::addRow("answer 0") << row("T1A03", "Q", 0)
+                              << "pool record 3 (T1A03): the answer \"0\" is not 1 to 4";
+    QTest::addRow("answer 2.5") << row("T1A03", "Q", 2.5)
+                                << "pool record 3 (T1A03): the answer \"2.5\" is not 1 to 4";
+    QTest::addRow("answer text") << row("T1A03", "Q", "B")
+                                 << "pool record 3 (T1A03): the answer \"B\" is not 1 to 4";
+    QTest::addRow("empty question") << row("T1A03", "  ", 1)
+                                    << "pool record 3 (T1A03): field Question is empty";
+    QTest::addRow("null answer") << row("T1A03", "Q", QVariant())
+                                 << "pool record 3 (T1A03): field answer is empty";
+    QTest::addRow("empty number") << row("", "Q", 1) << "pool record 3: field GNumber is empty";
+}
+
+void TestPoolTool::check()
+{
+    QFETCH(QVariantList, row);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path,
+                              {fixtures::poolRow(QStringLiteral("T1A01"), 1),
+                               fixtures::poolRow(QStringLiteral("T1A02"), 4),
+                               {row[0], row[1], row[2], row[3], row[4], row[5], row[6]}});
+    const Run run = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("Vask2.mdb: ") + finding), qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral("1 problem(s) found")));
+}
+
+void TestPoolTool::checkCleanDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pool.db"));
+    fixtures::writeSqlitePool(path,
+                              {fixtures::poolRow(QStringLiteral("T6A02"), 1),
+                               fixtures::poolRow(QStringLiteral("T6A03"), 4)},
+                              {{QStringLiteral("T6A02"), QStringLiteral("h")},
+                               {QStringLiteral("T9Z99"), QStringLiteral("orphan")}},
+                              {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"),
+                                QStringLiteral("corner")}});
+    Run run = runTool({QStringLiteral("check"), path});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("Hints record 2 (T9Z99): no question has this number")),
+             qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral("Figures record 1 (T6A02): the figure file \"T6-1.bmp\" is missing")));
+    QVERIFY(run.out.contains(QStringLiteral("2 problem(s) found")));
+
+    fixtures::writeSqlitePool(path,
+                              {fixtures::poolRow(QStringLiteral("T6A02"), 1)},
+                              {{QStringLiteral("T6A02"), QStringLiteral("h")}},
+                              {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"),
+                                QStringLiteral("corner")}});
+    writeFile(dir.filePath(QStringLiteral("T6-1.bmp")), "BM");
+    run = runTool({QStringLiteral("check"), path});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains(QStringLiteral("1 questions, 1 hints, 1 figure rows; no problems found")));
+
+    // A Jet database is checked the same way.
+    const QString jet = dir.filePath(QStringLiteral("old.mdb"));
+    jetwriter::write(jet, jetwriter::poolTables({fixtures::poolRow(QStringLiteral("T6A02"), 1),
+                                                 fixtures::poolRow(QStringLiteral("T6A02"), 2)},
+                                                {}));
+    run = runTool({QStringLiteral("check"), jet});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("pool record 2 (T6A02): the number is also that of record 1")),
+             qPrintable(run.out + run.err));
+
+    run = runTool({QStringLiteral("check"), dir.filePath(QStringLiteral("missing.mdb"))});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.err.contains(QStringLiteral("does not exist")));
+}
+
+void TestPoolTool::exportWritesOfficialText()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path,
+                              {{QStringLiteral("T1A01"), QStringLiteral("Which one\nof these?"),
+                                QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                QStringLiteral("d"), 3},
+                               {QStringLiteral("T6A02"), QStringLiteral("Q"), QStringLiteral("a"),
+                                QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                QStringLiteral("1")}},
+                              {{QStringLiteral("T1A01"), QStringLiteral("See FCC rules §97.9(a), §97.17(a).")},
+                               {QStringLiteral("T6A02"), QStringLiteral("free text")}});
+    const QString expected = QStringLiteral("T1A01 (C) [97.9(a), 97.17(a)]\nWhich one of these?\n"
+                                            "A. a\nB. b\nC. c\nD. d\n~~\n\n"
+                                            "T6A02 (A)\nQ\nA. a\nB. b\nC. c\nD. d\n~~\n\n");
+    Run run = runTool({QStringLiteral("export")}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
+    QVERIFY(run.err.contains(QStringLiteral("T6A02: the hint is not a rule reference")));
+
+    run = runTool({QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("pool.txt"),
+                   QStringLiteral("Vask2.mdb")},
+                  dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QFile text(dir.filePath(QStringLiteral("pool.txt")));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(text.readAll()), expected);
+
+    // A record that cannot be written as a block is reported; the others are written.
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 9),
+                                     fixtures::poolRow(QStringLiteral("T1A02"), 2)});
+    run = runTool({QStringLiteral("export")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.err.contains(QStringLiteral("Vask2.mdb:1: T1A01: the answer \"9\" is not 1 to 4")));
+    QVERIFY(run.out.startsWith(QStringLiteral("T1A02 (B)\n")));
+}
+
+void TestPoolTool::importExportImportGivesTheSameDatabase()
+{
+    QTemporaryDir dir;
+    QByteArray text = kPoolText;
+    const QString official = QStringLiteral(VORPELLA_SHARED_DIR "/pools/general-2023-2027.txt");
+    QFile shared(official);
+    if (shared.open(QIODevice::ReadOnly))
+        text = shared.readAll();
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), text);
+
+    Run run = runTool({QStringLiteral("import"), QStringLiteral("-o"), QStringLiteral("one.mdb"),
+                       QStringLiteral("pool.txt")},
+                      dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = runTool({QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("back.txt"),
+                   QStringLiteral("one.mdb")},
+                  dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = runTool({QStringLiteral("import"), QStringLiteral("-o"), QStringLiteral("two.mdb"),
+                   QStringLiteral("back.txt")},
+                  dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    auto one = openPool(dir.filePath(QStringLiteral("one.mdb")));
+    auto two = openPool(dir.filePath(QStringLiteral("two.mdb")));
+    QVERIFY(one && two);
+    QVERIFY(one->pool().rowCount() >= 2);
+    QCOMPARE(tableRows(&two->pool()), tableRows(&one->pool()));
+    QCOMPARE(tableRows(&two->hints()), tableRows(&one->hints()));
+    QCOMPARE(tableRows(two->figures()), tableRows(one->figures()));
+}
+
+void TestPoolTool::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addRow("no command") << QStringList{};
+    QTest::addRow("unknown command") << QStringList{"convert"};
+    QTest::addRow("import without source") << QStringList{"import"};
+    QTest::addRow("unknown option") << QStringList{"import", "--frobnicate", "x.txt"};
+    QTest::addRow("malformed figure") << QStringList{"import", "--figure", "T-1", "x.txt"};
+    QTest::addRow("figure that is no figure name")
+        << QStringList{"import", "--figure", "component=x.png", "x.txt"};
+    QTest::addRow("two databases to check") << QStringList{"check", "a.mdb", "b.mdb"};
+}
+
+void TestPoolTool::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const Run run = runTool(arguments, dir.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.contains(QStringLiteral("Usage:")));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPoolTool)
+#include "tst_pooltool.moc"
