@@ -23,8 +23,11 @@ QRect screenOf(const QWidget* window)
 
 void showModeless(QWidget& window)
 {
-    window.show();
-    window.raise();
+    // Showing a hidden window brings it to the front; a shown one must be raised.
+    if (window.isVisible())
+        window.raise();
+    else
+        window.show();
     window.activateWindow();
 }
 

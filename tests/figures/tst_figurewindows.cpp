@@ -1,0 +1,484 @@
+#include "figures/figurecontroller.h"
+#include "figures/picturewindow.h"
+#include "figures/tablewindow.h"
+#include "pool/database.h"
+#include "support/fixtures.h"
+#include "window/twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace figures;
+using namespace Qt::StringLiterals;
+using window::pixelsToTwips;
+using window::twipsToPixels;
+
+namespace {
+
+class RecordingDialogs final : public window::Dialogs {
+public:
+    void message(QWidget*, const QString& text) override { messages << text; }
+    QString input(QWidget*, const QString&) override { return {}; }
+    QStringList messages;
+};
+
+// 1024 x 768 pixels: 15360 x 11520 twips.
+const QRect kScreen(0, 0, 1024, 768);
+
+QLabel* image(QWidget* window)
+{
+    return window->findChild<QLabel*>(u"Image1"_s);
+}
+
+QSize shownPicture(QWidget* window)
+{
+    return image(window)->pixmap().size();
+}
+
+// Where the corner rule puts a window of the given outer pixel size, in pixels.
+QPoint cornerInPixels(QSize outer, QRect screen)
+{
+    return QPoint(
+        twipsToPixels(pixelsToTwips(screen.width()) - pixelsToTwips(outer.width()) - 250),
+        twipsToPixels(pixelsToTwips(screen.height()) - pixelsToTwips(outer.height()) - 250));
+}
+
+} // namespace
+
+class TestFigureWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void designState();
+    void hitPreparesWithoutShowing_data();
+    void hitPreparesWithoutShowing();
+    void missHidesButtonAndWindows_data();
+    void missHidesButtonAndWindows();
+    void firstFitFromDesignedExtentSecondFromBitmap();
+    void cornerAfterFitUsesFittedSize();
+    void cornerUsesSizeGivenByUser();
+    void negativePlacesOnSmallScreen();
+    void openWindowFollowsTheQuestion();
+    void okAndCorrectAnswerHide();
+    void missBeforeAnyHitCreatesBothWindowsHidden();
+    void figureShownStaysAfterMiss();
+    void tableWindowShowsDocument();
+    void tableWindowMissingFileIsEmpty();
+    void closeBoxDiscardsPictureWindow();
+    void unreadableFigure_data();
+    void unreadableFigure();
+    void figuresTableReplacesBuiltinTable();
+
+private:
+    void saveBitmap(const QString& name, QSize size, QColor colour = Qt::darkGreen);
+    void makeController();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<QWidget> m_quiz;
+    QPushButton* m_button = nullptr;
+    RecordingDialogs m_dialogs;
+    std::unique_ptr<FigureController> m_controller;
+    QRect m_screen = kScreen;
+};
+
+void TestFigureWindows::saveBitmap(const QString& name, QSize size, QColor colour)
+{
+    QImage bitmap(size, QImage::Format_RGB32);
+    bitmap.fill(colour);
+    QVERIFY(bitmap.save(m_dir->filePath(name)));
+}
+
+void TestFigureWindows::makeController()
+{
+    m_controller = std::make_unique<FigureController>(m_button, m_dialogs);
+    m_controller->setScreenGeometry([this](const QWidget*) { return m_screen; });
+}
+
+void TestFigureWindows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    saveBitmap(u"T6-1.bmp"_s, QSize(120, 80));
+    saveBitmap(u"N6-1.bmp"_s, QSize(140, 90), Qt::darkBlue);
+    saveBitmap(u"A5-1.bmp"_s, QSize(300, 200));
+    saveBitmap(u"A6-1.bmp"_s, QSize(160, 100));
+    saveBitmap(u"A6-2.bmp"_s, QSize(700, 500));
+
+    m_quiz = std::make_unique<QWidget>();
+    m_button = new QPushButton(u"Show Picture"_s, m_quiz.get());
+    m_button->setObjectName(u"Command11"_s);
+    m_button->hide();
+    m_dialogs.messages.clear();
+    m_screen = kScreen;
+    makeController();
+}
+
+void TestFigureWindows::cleanup()
+{
+    m_controller.reset();
+    m_quiz.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QDir::setCurrent(m_previousDir));
+    m_dir.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestFigureWindows::designState()
+{
+    m_controller->hidePictureWindow();
+    m_controller->figureStep(u"G1A01"_s);
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture);
+    QCOMPARE(picture->objectName(), u"frmPicture"_s);
+    QCOMPARE(picture->windowTitle(), u"Use This Picture"_s);
+    QVERIFY(picture->isWindow());
+    QVERIFY(!picture->parentWidget());
+    QCOMPARE(picture->geometry(), window::twipsRect(60, 345, 8985, 6060));
+    QCOMPARE(picture->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(picture->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(picture->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(picture->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(image(picture)->geometry(), QRect(QPoint(0, 0), window::twipsSize(8822, 5400)));
+    QVERIFY(image(picture)->pixmap().isNull());
+    QCOMPARE(picture->imageExtent(), QSize(8822, 5400));
+    auto* ok = picture->findChild<QPushButton*>(u"Command1"_s);
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), u"OK"_s);
+    QCOMPARE(ok->geometry(), window::twipsRect(4320, 5520, 735, 315));
+
+    TableWindow* table = m_controller->tableWindow();
+    QVERIFY(table);
+    QCOMPARE(table->objectName(), u"frmTable"_s);
+    QCOMPARE(table->windowTitle(), u"Use This Table"_s);
+    QCOMPARE(table->size(), window::twipsSize(8955, 4845));
+    QCOMPARE(table->minimumSize(), table->maximumSize());
+    auto* box = table->findChild<QTextEdit*>(u"RichTextBox1"_s);
+    QVERIFY(box);
+    QVERIFY(box->isReadOnly());
+    QCOMPARE(box->geometry(), window::twipsRect(120, 240, 8655, 4575));
+}
+
+void TestFigureWindows::hitPreparesWithoutShowing_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QSize>("bitmap");
+    QTest::addRow("plain") << u"T6A02"_s << QSize(120, 80);
+    QTest::addRow("spaces around") << u"  T6A02 "_s << QSize(120, 80);
+    QTest::addRow("group 14 gets an N bitmap") << u"T6B04"_s << QSize(140, 90);
+    QTest::addRow("group 3 serial 09") << u"E6A09"_s << QSize(700, 500);
+}
+
+void TestFigureWindows::hitPreparesWithoutShowing()
+{
+    QFETCH(QString, number);
+    QFETCH(QSize, bitmap);
+    m_controller->figureStep(number);
+
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture);
+    QVERIFY(!picture->isVisible());
+    QVERIFY(m_controller->figureShown());
+    QVERIFY(!m_button->isHidden());
+    QCOMPARE(shownPicture(picture), bitmap);
+    QVERIFY(!image(picture)->isHidden());
+    // Corner handling: moved, not sized.
+    QCOMPARE(picture->size(), window::twipsSize(8985, 6060));
+    QCOMPARE(picture->frameGeometry().topLeft(),
+             cornerInPixels(picture->frameGeometry().size(), kScreen));
+    QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+void TestFigureWindows::missHidesButtonAndWindows_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addRow("lower case") << u"t6a02"_s;
+    QTest::addRow("spaces only") << u"    "_s;
+    QTest::addRow("group 3 gap at serial 08") << u"E6A08"_s;
+    QTest::addRow("no figure") << u"G9D11"_s;
+}
+
+void TestFigureWindows::missHidesButtonAndWindows()
+{
+    QFETCH(QString, number);
+    m_controller->figureStep(u"T6A02"_s);
+    m_controller->Command11_Click();
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture->isVisible());
+    const QRect placed = picture->frameGeometry();
+
+    m_controller->figureStep(number);
+    QVERIFY(m_button->isHidden());
+    QVERIFY(!picture->isVisible());
+    QVERIFY(m_controller->tableWindow());
+    QVERIFY(!m_controller->tableWindow()->isVisible());
+    // The window keeps place, size and bitmap while hidden.
+    QCOMPARE(m_controller->pictureWindow(), picture);
+    QCOMPARE(picture->frameGeometry(), placed);
+    QCOMPARE(shownPicture(picture), QSize(120, 80));
+}
+
+void TestFigureWindows::firstFitFromDesignedExtentSecondFromBitmap()
+{
+    m_controller->figureStep(u"E5H01"_s);
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture);
+    const QPoint designedPlace = window::twipsRect(60, 345, 8985, 6060).topLeft();
+    // 8822 + 200 by 5400 + 200, from the designed image extent; the window stays put.
+    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(9022, 5600));
+    QCOMPARE(picture->geometry().topLeft(), designedPlace);
+    QCOMPARE(shownPicture(picture), QSize(300, 200));
+    QCOMPARE(picture->imageExtent(), QSize(4500, 3000));
+
+    // The second fit takes the size of the bitmap the first one loaded.
+    m_controller->figureStep(u"E6B05"_s);
+    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(4500 + 200, 3000 + 200));
+    QCOMPARE(picture->geometry().topLeft(), designedPlace);
+    QCOMPARE(shownPicture(picture), QSize(160, 100));
+
+    m_controller->figureStep(u"E6B06"_s);
+    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(2400 + 200, 1500 + 200));
+}
+
+void TestFigureWindows::cornerAfterFitUsesFittedSize()
+{
+    m_controller->figureStep(u"E5H05"_s);
+    PictureWindow* picture = m_controller->pictureWindow();
+    const QSize fitted = picture->frameGeometry().size();
+    QCOMPARE(fitted, window::twipsSize(9022, 5600));
+
+    m_controller->figureStep(u"T6A02"_s);
+    QCOMPARE(picture->frameGeometry().size(), fitted);
+    QCOMPARE(picture->frameGeometry().topLeft(), cornerInPixels(fitted, kScreen));
+    QCOMPARE(picture->frameGeometry().topLeft(), QPoint(1024 - 601 - 17, 768 - 373 - 17));
+}
+
+void TestFigureWindows::cornerUsesSizeGivenByUser()
+{
+    m_controller->figureStep(u"T6A02"_s);
+    PictureWindow* picture = m_controller->pictureWindow();
+    m_controller->Command11_Click();
+    picture->resize(500, 300); // as if dragged by its border
+    const QSize dragged = picture->frameGeometry().size();
+    m_controller->figureStep(u"T6A06"_s);
+    QCOMPARE(picture->frameGeometry().size(), dragged);
+    QCOMPARE(picture->frameGeometry().topLeft(), cornerInPixels(dragged, kScreen));
+}
+
+void TestFigureWindows::negativePlacesOnSmallScreen()
+{
+    m_screen = QRect(0, 0, 400, 300);
+    m_controller->figureStep(u"T6A02"_s);
+    PictureWindow* picture = m_controller->pictureWindow();
+    const QPoint place = picture->frameGeometry().topLeft();
+    // 6000 - 8985 - 250 twips across, 4500 - 6060 - 250 down.
+    QCOMPARE(place, QPoint(twipsToPixels(-3235), twipsToPixels(-1810)));
+    QVERIFY(place.x() < 0 && place.y() < 0);
+}
+
+void TestFigureWindows::openWindowFollowsTheQuestion()
+{
+    m_controller->figureStep(u"T6A02"_s);
+    m_controller->Command11_Click();
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture->isVisible());
+
+    m_controller->figureStep(u"E5H02"_s);
+    QVERIFY(picture->isVisible());
+    QCOMPARE(shownPicture(picture), QSize(300, 200));
+    // Sized from the bitmap of T6A02, 120 x 80 pixels.
+    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(1800 + 200, 1200 + 200));
+
+    m_controller->figureStep(u"G1A01"_s);
+    QVERIFY(!picture->isVisible());
+    QVERIFY(m_button->isHidden());
+}
+
+void TestFigureWindows::okAndCorrectAnswerHide()
+{
+    m_controller->figureStep(u"T6A02"_s);
+    m_controller->Command11_Click();
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture->isVisible());
+    QTest::mouseClick(picture->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QVERIFY(!picture->isVisible());
+    QCOMPARE(m_controller->pictureWindow(), picture);
+
+    // A correct answer: the next question's figure step first, then the hide.
+    m_controller->Command11_Click();
+    m_controller->figureStep(u"T6B03"_s);
+    m_controller->hidePictureWindow();
+    QVERIFY(!picture->isVisible());
+    QVERIFY(!m_button->isHidden());
+    QCOMPARE(shownPicture(picture), QSize(140, 90));
+    m_controller->Command11_Click();
+    QVERIFY(picture->isVisible());
+}
+
+void TestFigureWindows::missBeforeAnyHitCreatesBothWindowsHidden()
+{
+    QVERIFY(!m_controller->pictureWindow());
+    QVERIFY(!m_controller->tableWindow());
+    m_controller->figureStep(u"G1A01"_s);
+    QVERIFY(m_controller->pictureWindow());
+    QVERIFY(m_controller->tableWindow());
+    QVERIFY(!m_controller->pictureWindow()->isVisible());
+    QVERIFY(!m_controller->tableWindow()->isVisible());
+    QVERIFY(!m_controller->figureShown());
+    QVERIFY(m_button->isHidden());
+
+    // Before any hit the click (which the hidden button cannot give) opens the table window.
+    m_controller->Command11_Click();
+    QVERIFY(m_controller->tableWindow()->isVisible());
+    QVERIFY(!m_controller->pictureWindow()->isVisible());
+}
+
+void TestFigureWindows::figureShownStaysAfterMiss()
+{
+    m_controller->figureStep(u"T6A02"_s);
+    QVERIFY(m_controller->figureShown());
+    m_controller->figureStep(u"G1A01"_s);
+    QVERIFY(m_controller->figureShown());
+    QVERIFY(m_button->isHidden());
+    m_controller->Command11_Click();
+    QVERIFY(m_controller->pictureWindow()->isVisible());
+    QVERIFY(!m_controller->tableWindow()->isVisible());
+}
+
+void TestFigureWindows::tableWindowShowsDocument()
+{
+    QFile rtf(u"NTO-1.rtf"_s);
+    QVERIFY(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\b Band plan}\\par"
+              "\\trowd\\cellx2000\\cellx4000\\intbl 80 m\\cell 3.500\\'96 4.000 MHz\\cell\\row}");
+    rtf.close();
+
+    m_controller->figureStep(u"G1A01"_s);
+    auto* box = m_controller->tableWindow()->findChild<QTextEdit*>(u"RichTextBox1"_s);
+    m_controller->Command11_Click();
+    const QString text = box->toPlainText();
+    QVERIFY2(text.contains(u"Band plan"), qPrintable(text));
+    QVERIFY2(text.contains(u"3.500\u2013 4.000 MHz"), qPrintable(text));
+    QVERIFY(!text.contains(u"Arial"));
+}
+
+void TestFigureWindows::tableWindowMissingFileIsEmpty()
+{
+    m_controller->figureStep(u"G1A01"_s);
+    m_controller->Command11_Click();
+    TableWindow* table = m_controller->tableWindow();
+    QVERIFY(table->isVisible());
+    QVERIFY(table->findChild<QTextEdit*>(u"RichTextBox1"_s)->document()->isEmpty());
+    QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+void TestFigureWindows::closeBoxDiscardsPictureWindow()
+{
+    m_controller->figureStep(u"E5H01"_s);
+    m_controller->Command11_Click();
+    QPointer<PictureWindow> picture = m_controller->pictureWindow();
+    QVERIFY(picture->isVisible());
+    QVERIFY(picture->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!picture);
+    QVERIFY(!m_controller->pictureWindow());
+
+    // Show Picture again for the same question: an empty window as designed.
+    m_controller->Command11_Click();
+    PictureWindow* fresh = m_controller->pictureWindow();
+    QVERIFY(fresh);
+    QVERIFY(fresh->isVisible());
+    QCOMPARE(fresh->geometry(), window::twipsRect(60, 345, 8985, 6060));
+    QVERIFY(image(fresh)->pixmap().isNull());
+    QCOMPARE(fresh->imageExtent(), QSize(8822, 5400));
+
+    // The next hit prepares it normally; a fit starts again from the designed extent.
+    m_controller->figureStep(u"E5H02"_s);
+    QCOMPARE(shownPicture(fresh), QSize(300, 200));
+    QCOMPARE(fresh->frameGeometry().size(), window::twipsSize(9022, 5600));
+}
+
+void TestFigureWindows::unreadableFigure_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addRow("missing") << QByteArray();
+    QTest::addRow("not a picture") << QByteArray("this is no bitmap\n");
+    QTest::addRow("cut short") << QByteArray("BM\x36\x10\x0e\x00", 6);
+}
+
+void TestFigureWindows::unreadableFigure()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(QFile::remove(u"T6-1.bmp"_s));
+    if (!content.isEmpty()) {
+        QFile file(u"T6-1.bmp"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // An open window with the figure of another question.
+    m_controller->figureStep(u"T6A06"_s);
+    m_controller->Command11_Click();
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture->isVisible());
+
+    m_controller->figureStep(u" T6A02 "_s);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    // The file and the question, and Qt's reason.
+    QVERIFY2(m_dialogs.messages[0].startsWith(
+                 u"The figure \"T6-1.bmp\" for question T6A02 cannot be shown: "_s),
+             qPrintable(m_dialogs.messages[0]));
+    QVERIFY(m_button->isHidden());
+    QVERIFY(!picture->isVisible());
+    QVERIFY(image(picture)->pixmap().isNull());
+
+    // The program goes on: the next question with a figure works as before.
+    m_controller->figureStep(u"T6B03"_s);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QVERIFY(!m_button->isHidden());
+    QCOMPARE(shownPicture(picture), QSize(140, 90));
+}
+
+void TestFigureWindows::figuresTableReplacesBuiltinTable()
+{
+    saveBitmap(u"G1-1.png"_s, QSize(200, 150), Qt::red);
+    const QString path = m_dir->filePath(u"Vask2.mdb"_s);
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(u"G1A01"_s, 1)}, {},
+                              {{u"G1A01"_s, u"G1-1.png"_s, u"fit"_s},
+                               {u"G1A02"_s, u"T6-1.bmp"_s, u"corner"_s}});
+    const auto opened = pool::Database::open(path);
+    QVERIFY(std::holds_alternative<std::shared_ptr<const pool::Database>>(opened));
+    m_controller->setFigureTable(
+        figureTableFor(std::get<std::shared_ptr<const pool::Database>>(opened).get()));
+
+    m_controller->figureStep(u"T6A02"_s);
+    QVERIFY(m_button->isHidden());
+    QVERIFY(!m_controller->figureShown());
+
+    m_controller->figureStep(u"G1A01"_s);
+    QVERIFY(!m_button->isHidden());
+    PictureWindow* picture = m_controller->pictureWindow();
+    QCOMPARE(shownPicture(picture), QSize(200, 150));
+    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(9022, 5600));
+
+    m_controller->figureStep(u"G1A02"_s);
+    QCOMPARE(shownPicture(picture), QSize(120, 80));
+    QCOMPARE(picture->frameGeometry().topLeft(),
+             cornerInPixels(picture->frameGeometry().size(), kScreen));
+}
+
+QTEST_MAIN(TestFigureWindows)
+#include "tst_figurewindows.moc"
