@@ -29,17 +29,22 @@ bool isProgram(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
+// Where the reader program is, or why there is none.
+struct ReaderLocation {
+    QString program;
+    QString problem;
+};
+
 // The reader named in the options, else the one beside the running program, else the one
 // of the build tree (for tests and for running from the build directory).
-std::variant<QString, QString> locateReader(const OpenOptions& options)
+ReaderLocation locateReader(const OpenOptions& options)
 {
     if (!options.jetReaderPath.isEmpty()) {
         if (isProgram(options.jetReaderPath))
-            return std::variant<QString, QString>(std::in_place_index<0>, options.jetReaderPath);
-        return std::variant<QString, QString>(
-            std::in_place_index<1>,
-            QStringLiteral("the program that reads Access files, \"%1\", is missing")
-                .arg(options.jetReaderPath));
+            return {options.jetReaderPath, {}};
+        return {{},
+                QStringLiteral("the program that reads Access files, \"%1\", is missing")
+                    .arg(options.jetReaderPath)};
     }
     QStringList candidates;
     if (QCoreApplication::instance())
@@ -49,13 +54,12 @@ std::variant<QString, QString> locateReader(const OpenOptions& options)
 #endif
     for (const QString& candidate : candidates) {
         if (isProgram(candidate))
-            return std::variant<QString, QString>(std::in_place_index<0>, candidate);
+            return {candidate, {}};
     }
-    return std::variant<QString, QString>(
-        std::in_place_index<1>,
-        QStringLiteral("the program that reads Access files, %1, is not installed beside "
-                       "Vorpella")
-            .arg(kReaderName));
+    return {{},
+            QStringLiteral("the program that reads Access files, %1, is not installed beside "
+                           "Vorpella")
+                .arg(kReaderName)};
 }
 
 QStringList readerArguments(const QString& path, const std::vector<TableRequest>& requests)
@@ -196,12 +200,12 @@ ReadResult parseOutput(QByteArrayView output, const std::vector<TableRequest>& r
 ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& requests,
                          const OpenOptions& options)
 {
-    const auto located = locateReader(options);
-    if (located.index() == 1)
-        return std::get<1>(located);
+    const ReaderLocation reader = locateReader(options);
+    if (reader.program.isEmpty())
+        return reader.problem;
 
     QProcess process;
-    process.setProgram(std::get<0>(located));
+    process.setProgram(reader.program);
     process.setArguments(readerArguments(path, requests));
     process.setStandardInputFile(QProcess::nullDevice());
     // libmdb writes warnings there, and a looping libmdb floods it.
@@ -236,12 +240,13 @@ ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& r
     }
 
     QByteArray output;
+    const QString tooLarge =
+        QStringLiteral("its reader gave more than %1 bytes").arg(options.jetOutputLimitBytes);
     std::optional<QString> stopped;
     for (;;) {
         output += process.readAllStandardOutput();
         if (output.size() > options.jetOutputLimitBytes) {
-            stopped = QStringLiteral("its reader gave more than %1 bytes")
-                          .arg(options.jetOutputLimitBytes);
+            stopped = tooLarge;
             break;
         }
         if (process.state() == QProcess::NotRunning)
@@ -258,10 +263,10 @@ ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& r
         process.waitForFinished(-1);
         return damaged(*stopped);
     }
+    // What the reader wrote just before it ended.
     output += process.readAllStandardOutput();
     if (output.size() > options.jetOutputLimitBytes)
-        return damaged(QStringLiteral("its reader gave more than %1 bytes")
-                           .arg(options.jetOutputLimitBytes));
+        return damaged(tooLarge);
 
     if (process.exitStatus() == QProcess::CrashExit)
         return damaged(QStringLiteral("its reader crashed"));

@@ -123,6 +123,29 @@ std::vector<fixtures::HintRow> sampleHints()
 {
     return {{"T1A01", "See FCC rule §97.1."}, {"T5C10", QVariant()}, {"G9D11", "X = 2πfL"}};
 }
+
+// The sample tables as text: NULL reads as empty, numbers in decimal.
+std::vector<QStringList> expectedPool()
+{
+    return {{"T1A01", "What is the purpose of §97.1?", "Ω and ohms", "b", "c", "d", "3"},
+            {"T1A02", "Duplicate number, first", "a", "b", "c", "d", "1"},
+            {"T5C10", "", "a", "", "c", "Ünïcödé — “quotes”", "4"},
+            {"T1A02", "Duplicate number, second", "a", "b", "c", "d", "2"},
+            {"G9D11", "Reactance of 10 µH at 7 MHz? Ω", "440 Ω", "44 Ω", "4.4 Ω", "0.44 Ω", "2"}};
+}
+
+std::vector<QStringList> expectedHints()
+{
+    return {{"T1A01", "See FCC rule §97.1."}, {"T5C10", ""}, {"G9D11", "X = 2πfL"}};
+}
+
+// Long texts as Text columns (up to 255 characters) or as Memo columns.
+void columnKinds()
+{
+    QTest::addColumn<bool>("memo");
+    QTest::addRow("text columns") << false;
+    QTest::addRow("memo columns") << true;
+}
 } // namespace
 
 class TestJetStore : public QObject {
@@ -135,12 +158,7 @@ private slots:
     }
 
     // The writer's files are what mdbtools itself reads back.
-    void writerFilesReadByMdbtools_data()
-    {
-        QTest::addColumn<bool>("memo");
-        QTest::addRow("text columns") << false;
-        QTest::addRow("memo columns") << true;
-    }
+    void writerFilesReadByMdbtools_data() { columnKinds(); }
     void writerFilesReadByMdbtools()
     {
         QFETCH(bool, memo);
@@ -153,29 +171,19 @@ private slots:
             QSKIP("mdbtools' mdb-tables is not available");
         QCOMPARE(tables.split(u'\n', Qt::SkipEmptyParts), QStringList({"pool", "Hints"}));
 
-        const auto pool = exportedRows(path, "pool", &ran);
+        auto pool = exportedRows(path, "pool", &ran);
         QVERIFY(ran);
         QCOMPARE(pool.front(), pool::schema::poolFields);
-        const auto expected = samplePool();
-        QCOMPARE(pool.size(), expected.size() + 1);
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            const fixtures::PoolRow& r = expected[i];
-            const QStringList want{r.number.toString(), r.question.toString(), r.a.toString(),
-                                   r.b.toString(),      r.c.toString(),        r.d.toString(),
-                                   r.answer.toString()};
-            QCOMPARE(pool[i + 1], want);
-        }
-        const auto hints = exportedRows(path, "Hints", &ran);
-        QCOMPARE(hints.size(), sampleHints().size() + 1);
-        QCOMPARE(hints[3], QStringList({"G9D11", "X = 2πfL"}));
+        pool.erase(pool.begin());
+        QCOMPARE(pool, expectedPool());
+        auto hints = exportedRows(path, "Hints", &ran);
+        QCOMPARE(hints.front(), pool::schema::hintsFields);
+        hints.erase(hints.begin());
+        QCOMPARE(hints, expectedHints());
     }
 
-    void opensPoolAndHints_data()
-    {
-        QTest::addColumn<bool>("memo");
-        QTest::addRow("text columns") << false;
-        QTest::addRow("memo columns") << true;
-    }
+    // Record order, duplicates, text beyond ASCII, NULL as empty text, numbers as text.
+    void opensPoolAndHints_data() { columnKinds(); }
     void opensPoolAndHints()
     {
         QFETCH(bool, memo);
@@ -186,19 +194,11 @@ private slots:
         QVERIFY(db);
         const pool::Table& pool = db->pool();
         QCOMPARE(pool.columns(), pool::schema::poolFields);
-        QCOMPARE(tableRows(pool),
-                 (std::vector<QStringList>{
-                     {"T1A01", "What is the purpose of §97.1?", "Ω and ohms", "b", "c", "d", "3"},
-                     {"T1A02", "Duplicate number, first", "a", "b", "c", "d", "1"},
-                     {"T5C10", "", "a", "", "c", "Ünïcödé — “quotes”", "4"},
-                     {"T1A02", "Duplicate number, second", "a", "b", "c", "d", "2"},
-                     {"G9D11", "Reactance of 10 µH at 7 MHz? Ω", "440 Ω", "44 Ω", "4.4 Ω",
-                      "0.44 Ω", "2"}}));
+        QCOMPARE(tableRows(pool), expectedPool());
         QCOMPARE(pool.findFirst(0, "T1A02"), 1);
         QCOMPARE(pool.findFirst(0, "g9d11"), 4);
-        QCOMPARE(tableRows(db->hints()),
-                 (std::vector<QStringList>{
-                     {"T1A01", "See FCC rule §97.1."}, {"T5C10", ""}, {"G9D11", "X = 2πfL"}}));
+        QCOMPARE(db->hints().columns(), pool::schema::hintsFields);
+        QCOMPARE(tableRows(db->hints()), expectedHints());
         QVERIFY(!db->figures());
     }
 
