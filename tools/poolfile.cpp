@@ -67,14 +67,8 @@ bool StagedFile::commit(bool replace)
 }
 
 namespace {
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using DbHandle = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+using StmtHandle = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 class Writer {
 public:
@@ -89,7 +83,7 @@ public:
     {
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr));
-        return StmtHandle(stmt);
+        return StmtHandle(stmt, &sqlite3_finalize);
     }
 
     void bind(sqlite3_stmt* stmt, int index, const QString& value)
@@ -136,7 +130,7 @@ std::optional<QString> writePoolDatabase(const QString& path, const PoolContents
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    DbHandle db(raw);
+    DbHandle db(raw, &sqlite3_close_v2);
     if (opened != SQLITE_OK)
         return QStringLiteral("cannot create the database (%1)")
             .arg(raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory"));
