@@ -202,6 +202,19 @@ private slots:
         QVERIFY(!db->figures());
     }
 
+    // Jet 4 text is UTF-16; characters beyond the first 65,536 take two code units.
+    void keepsCharactersBeyondUcs2()
+    {
+        const QString text = QStringLiteral("Smile 😀, 𝄞 and Ω");
+        const QString path = m_dir->filePath("Vask2.mdb");
+        jetwriter::write(path, jetwriter::poolTables({{"T1A01", text, "a", "b", "c", "d", 1}},
+                                                     {{"T1A01", text}}, true));
+        const auto db = openOk(path);
+        QVERIFY(db);
+        QCOMPARE(db->pool().value(0, 1), text);
+        QCOMPARE(db->hints().value(0, 1), text);
+    }
+
     // Jet 3 keeps text in the file's code page; it must arrive as UTF-8 whatever the
     // environment says about character sets.
     void jet3TextInFileCodePage_data()

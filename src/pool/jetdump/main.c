@@ -239,6 +239,16 @@ int main(int argc, char **argv)
         size = ftello(mdb->f->stream);
     if (size <= 0 || size % mdb->fmt->pg_size != 0)
         fail("the file is cut short");
+    /* libmdb decodes Jet 4 text as UCS-2, which turns each half of a surrogate pair into
+     * "?"; Access writes UTF-16. */
+    if (mdb->f->jet_version == MDB_VER_JET4) {
+        iconv_t utf16 = iconv_open("UTF-8", "UTF-16LE");
+        if (utf16 != (iconv_t)-1) {
+            if (mdb->iconv_in != (iconv_t)-1)
+                iconv_close(mdb->iconv_in);
+            mdb->iconv_in = utf16;
+        }
+    }
     if (mdb->iconv_in == (iconv_t)-1)
         fail("the code page of its text is not known");
     mdb_set_bind_size(mdb, BIND_SIZE);
