@@ -124,7 +124,7 @@ bool Table::appendRow(std::span<const QByteArrayView> values)
     if (rowSize > std::numeric_limits<std::uint32_t>::max() ||
         m_rowCount >= std::numeric_limits<std::int32_t>::max() - 1)
         return false;
-    if (m_chunkUsed + rowSize > kChunkSize) {
+    if (m_chunks.empty() || m_chunkUsed + rowSize > kChunkSize) {
         // A row larger than a chunk gets a chunk of its own.
         m_chunks.push_back(std::make_unique_for_overwrite<char[]>(std::max(rowSize, kChunkSize)));
         m_chunkUsed = rowSize > kChunkSize ? kChunkSize : 0;

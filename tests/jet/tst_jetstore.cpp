@@ -202,6 +202,26 @@ private slots:
         QVERIFY(!db->figures());
     }
 
+    // An empty record in Access is a row of NULLs; as the first record it holds no bytes.
+    void blankFirstRecord()
+    {
+        const QString path = m_dir->filePath("Vask2.mdb");
+        jetwriter::write(path,
+                         jetwriter::poolTables({{QVariant(), QVariant(), QVariant(), QVariant(),
+                                                 QVariant(), QVariant(), QVariant()},
+                                                fixtures::poolRow("T1A01", 2)},
+                                               {{QVariant(), QVariant()}}));
+        const auto db = openOk(path);
+        QVERIFY(db);
+        QCOMPARE(tableRows(db->pool()),
+                 (std::vector<QStringList>{{"", "", "", "", "", "", ""},
+                                           {"T1A01", "Question of T1A01", "T1A01 answer 1",
+                                            "T1A01 answer 2", "T1A01 answer 3", "T1A01 answer 4",
+                                            "2"}}));
+        QCOMPARE(db->pool().findFirst(0, "T1A01"), 1);
+        QCOMPARE(tableRows(db->hints()), (std::vector<QStringList>{{"", ""}}));
+    }
+
     // Jet 4 text is UTF-16; characters beyond the first 65,536 take two code units.
     void keepsCharactersBeyondUcs2()
     {
