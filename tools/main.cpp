@@ -144,12 +144,12 @@ FigurePlan planFigures(const std::vector<Question>& questions,
 int import(const ImportOptions& options)
 {
     const QFileInfo output(options.output);
-    if (output.exists() && !options.force) {
-        err() << options.output << ": the file exists; nothing written (--force replaces it)\n";
-        return kFailed;
-    }
     if (output.isDir()) {
         err() << options.output << ": is a folder\n";
+        return kFailed;
+    }
+    if (output.exists() && !options.force) {
+        err() << options.output << ": the file exists; nothing written (--force replaces it)\n";
         return kFailed;
     }
 

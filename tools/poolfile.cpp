@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -55,12 +56,16 @@ bool StagedFile::commit(bool replace)
         }
     } else {
         // link() fails when the target exists, so a file that appeared meanwhile is kept.
-        if (::link(from.constData(), to.constData()) != 0) {
-            m_error = errno == EEXIST ? QStringLiteral("the file exists")
-                                      : QString::fromLocal8Bit(std::strerror(errno));
+        // File systems without hard links get a check and a rename instead.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+        } else if (errno == EEXIST || QFileInfo::exists(m_target)) {
+            m_error = QStringLiteral("the file exists");
+            return false;
+        } else if (::rename(from.constData(), to.constData()) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
-        ::unlink(from.constData());
     }
     m_committed = true;
     return true;

@@ -18,6 +18,14 @@ QString Problem::message() const
 
 QString decodePoolText(const QByteArray& bytes)
 {
+    // Notepad's "Unicode" files are UTF-16 with a byte order mark.
+    if (const auto bom = QStringConverter::encodingForData(bytes);
+        bom == QStringConverter::Utf16LE || bom == QStringConverter::Utf16BE) {
+        QString text = QStringDecoder(*bom).decode(bytes);
+        if (text.startsWith(QChar(0xfeff)))
+            text.remove(0, 1);
+        return text;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {

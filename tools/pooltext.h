@@ -55,8 +55,9 @@ struct ScanResult {
     std::vector<Problem> problems;
 };
 
-// The text of a pool file: UTF-8 (with or without a byte order mark) when the bytes are
-// valid UTF-8, otherwise Windows-1252, as older word processors save it.
+// The text of a pool file: UTF-16 when it starts with its byte order mark, UTF-8 (with or
+// without a byte order mark) when the bytes are valid UTF-8, otherwise Windows-1252, as
+// older word processors save it.
 QString decodePoolText(const QByteArray& bytes);
 
 // Cuts pool text into questions. Ignored: the errata notes that precede the syllabus, the

@@ -233,6 +233,9 @@ void TestPoolText::decodesEncodings_data()
         << QByteArray("\xef\xbb\xbfT1A01 \xe2\x80\x93 x") << QStringLiteral("T1A01 – x");
     QTest::addRow("Windows-1252") << QByteArray("\x93reverse\x94 \xa7" "97.1 \x96 10\xb0")
                                   << QStringLiteral("“reverse” §97.1 – 10°");
+    QTest::addRow("UTF-16 with byte order mark")
+        << QByteArray("\xff\xfe" "T\0" "1\0" " \0" "\x1c\x20" "x\0" "\x1d\x20", 14)
+        << QStringLiteral("T1 “x”");
     QTest::addRow("plain ASCII") << QByteArray("T1A01 (C)\r\n") << QStringLiteral("T1A01 (C)\r\n");
 }
 
