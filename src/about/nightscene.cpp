@@ -110,9 +110,9 @@ void paintShack(QPainter& p)
     p.fillRect(left + 8, wallTop + 6, 11, 8, QColor(255, 214, 90));
     p.fillRect(left + 9, wallTop + 7, 4, 3, QColor(255, 240, 170));
     p.fillRect(left + 27, wallTop + 6, 9, 8, QColor(230, 170, 60));
-    // The feed line from the mast comes down to the roof.
+    // The feed line from the mast runs low to the roof, below the window's texts.
     p.setPen(QPen(kSilhouette, 1));
-    p.drawLine(41, 30, left + width / 2, wallTop - 12);
+    p.drawLine(48, 172, left + width / 2, wallTop - 12);
 }
 
 void paintCar(QPainter& p)

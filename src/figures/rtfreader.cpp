@@ -103,8 +103,10 @@ public:
                 controlSequence();
             } else {
                 ++m_pos;
-                if (c != '\r' && c != '\n' && !consumedAsFallback())
-                    character(fromCp1252(static_cast<unsigned char>(c)));
+                // Line ends in the source are no text; other control bytes are noise.
+                const auto byte = static_cast<unsigned char>(c);
+                if ((byte >= 0x20 || c == '\t') && !consumedAsFallback())
+                    character(fromCp1252(byte));
             }
         }
         finish();

@@ -124,6 +124,8 @@ void TestRtfReader::snippets_data()
     QTest::addRow("plain text") << QByteArray("{\\rtf1 Hello world}") << u"Hello world"_s;
     QTest::addRow("line ends in the source are no text")
         << QByteArray("{\\rtf1 Hel\r\nlo}") << u"Hello"_s;
+    QTest::addRow("control bytes are dropped, a raw tab kept")
+        << QByteArray("{\\rtf1 a\x01\x1f\tb}") << u"a\tb"_s;
     QTest::addRow("paragraphs") << QByteArray("{\\rtf1 One\\par Two\\par}") << u"One|Two"_s;
     QTest::addRow("empty paragraph kept")
         << QByteArray("{\\rtf1 One\\par\\par Two}") << u"One||Two"_s;
