@@ -77,10 +77,45 @@ std::vector<std::pair<int, int>> usedRanges(const QByteArray& file, int page)
 {
     const qsizetype base = qsizetype(page) * kPage;
     if (file[base] == 0x02)
-        return {{0, int(get16(file, base + 8))}};
-    const int count = int(get16(file, base + 12));
+        return {{0, qMin(int(get16(file, base + 8)), kPage)}};
+    const int count = qMin(int(get16(file, base + 12)), 1000);
     const int lastRecord = count ? int(get16(file, base + 14 + 2 * (count - 1)) & 0x1fff) : kPage;
-    return {{0, 14 + 2 * count}, {qMin(lastRecord, kPage - 1), kPage}};
+    return {{0, qMin(14 + 2 * count, kPage)}, {qMin(lastRecord, kPage - 1), kPage}};
+}
+
+// Those parts of every table definition, data and usage-map page of a Jet 4 file.
+std::vector<std::pair<qsizetype, qsizetype>> flipTargets(const QByteArray& file)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> targets;
+    for (int page = 1; page < file.size() / kPage; ++page) {
+        const char type = file[qsizetype(page) * kPage];
+        if (type != 0x01 && type != 0x02)
+            continue;
+        for (auto [from, to] : usedRanges(file, page))
+            targets.emplace_back(qsizetype(page) * kPage + from, qsizetype(page) * kPage + to);
+    }
+    return targets;
+}
+
+// A copy of `file` with one to three bits flipped within `targets`.
+QByteArray flipBits(QByteArray file, const std::vector<std::pair<qsizetype, qsizetype>>& targets,
+                    QRandomGenerator& random)
+{
+    qsizetype total = 0;
+    for (auto [from, to] : targets)
+        total += to - from;
+    const int flips = 1 + random.bounded(3);
+    for (int f = 0; f < flips; ++f) {
+        qsizetype pick = qsizetype(random.bounded(quint64(total)));
+        for (auto [from, to] : targets) {
+            if (pick < to - from) {
+                file[from + pick] = char(file[from + pick] ^ (1 << random.bounded(8)));
+                break;
+            }
+            pick -= to - from;
+        }
+    }
+    return file;
 }
 
 enum class Damage {
@@ -224,37 +259,15 @@ private slots:
     // error, and none may crash or hang the program.
     void seededBitFlips()
     {
-        const auto tables = sampleTables(120);
-        jetwriter::Layout layout;
-        const QByteArray original = jetwriter::build(tables, &layout);
-        std::vector<std::pair<int, int>> targets; // absolute ranges
-        for (int page = 2; page < int(layout.pageCount); ++page) {
-            for (auto [from, to] : usedRanges(original, page))
-                targets.emplace_back(page * kPage + from, page * kPage + to);
-        }
-        int total = 0;
-        for (auto [from, to] : targets)
-            total += to - from;
-
+        const QByteArray original = jetwriter::build(sampleTables(120));
+        const auto targets = flipTargets(original);
         pool::OpenOptions options;
         options.jetTimeoutMs = 3000;
         int rejected = 0;
         for (quint32 seed = 1; seed <= 600; ++seed) {
             QRandomGenerator random(seed);
-            QByteArray bytes = original;
-            const int flips = 1 + random.bounded(3);
-            for (int f = 0; f < flips; ++f) {
-                int pick = random.bounded(total);
-                for (auto [from, to] : targets) {
-                    if (pick < to - from) {
-                        bytes[from + pick] = char(bytes[from + pick] ^ (1 << random.bounded(8)));
-                        break;
-                    }
-                    pick -= to - from;
-                }
-            }
             const QString path = m_dir->filePath(QStringLiteral("flip%1.mdb").arg(seed));
-            writeFile(path, bytes);
+            writeFile(path, flipBits(original, targets, random));
             Database::OpenResult result = Database::open(path, options);
             if (auto* error = std::get_if<StoreError>(&result)) {
                 ++rejected;
@@ -263,6 +276,35 @@ private slots:
             } else {
                 const auto db = std::get<std::shared_ptr<const Database>>(result);
                 QVERIFY(db->pool().rowCount() <= 120);
+            }
+        }
+        QVERIFY(rejected > 0);
+    }
+
+    // The same on a real Access file, whose catalog carries property blocks.
+    void seededBitFlipsInRealFile()
+    {
+        QFile source(QStringLiteral(VORPELLA_DEPS_DIR "/mrtg-contrib/usr/share/doc/mrtg-contrib/"
+                                    "examples/contrib/monitor/Monitor.mdb"));
+        if (!source.open(QIODevice::ReadOnly))
+            QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
+        const QByteArray original = source.readAll();
+        const auto targets = flipTargets(original);
+        pool::OpenOptions options;
+        options.jetTimeoutMs = 1000;
+        int rejected = 0;
+        for (quint32 seed = 1; seed <= 300; ++seed) {
+            QRandomGenerator random(seed);
+            const QString path = m_dir->filePath(QStringLiteral("flip%1.mdb").arg(seed));
+            writeFile(path, flipBits(original, targets, random));
+            const pool::ReadResult read =
+                pool::readJetTables(path, {{"Monitor_Authenticate", {"ID", "Comment"}}}, options);
+            if (auto* reason = std::get_if<QString>(&read)) {
+                ++rejected;
+                QVERIFY(reason->startsWith(kDamaged));
+            } else {
+                const auto& tables = std::get<std::vector<pool::Table>>(read);
+                QVERIFY(tables.size() <= 1);
             }
         }
         QVERIFY(rejected > 0);
