@@ -111,6 +111,7 @@ private slots:
     void importsInstalledHamexam();
     void importsDatabases_data();
     void importsDatabases();
+    void defaultPoolHasEveryFigure();
     void check_data();
     void check();
     void checkCleanDatabase();
@@ -421,6 +422,39 @@ void TestPoolTool::importsDatabases()
         QCOMPARE(fileHash(dir.filePath(QStringLiteral("T6-1.bmp"))),
                  fileHash(dir.filePath(QStringLiteral("old/T6-1.bmp"))));
     }
+}
+
+// The script that makes the bundled pool maps every figure that hamexam's questions name
+// to a part of its figure pages.
+void TestPoolTool::defaultPoolHasEveryFigure()
+{
+    if (!QDir(QStringLiteral("/usr/share/hamexam/Epngs")).exists())
+        QSKIP("Debian's hamexam is not installed");
+    QTemporaryDir dir;
+    QProcess script;
+    script.start(QStringLiteral("bash"),
+                 {QStringLiteral(VORPELLA_TEST_DATA_DIR "/../../scripts/make-default-pool.sh"),
+                  QStringLiteral(VORPELLA_BINARY_DIR), dir.filePath(QStringLiteral("run"))});
+    QVERIFY(script.waitForFinished(120000));
+    const QString err = QString::fromUtf8(script.readAllStandardError());
+    QVERIFY2(script.exitCode() == 0, qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("no image for figure")), qPrintable(err));
+
+    const QString database = dir.filePath(QStringLiteral("run/Vask2.mdb"));
+    auto db = openPool(database);
+    QVERIFY(db);
+    QVERIFY(db->pool().rowCount() > 1000);
+    const QStringList figures = tableRows(db->figures());
+    QVERIFY(figures.contains(QStringLiteral("T6C02|T-1.png|corner")));
+    QVERIFY(figures.contains(QStringLiteral("G7A09|G7-1.png|corner")));
+    QVERIFY(figures.contains(QStringLiteral("E7B10|E7-1.png|corner")));
+    for (const QString& row : figures) {
+        const QImage image(dir.filePath(QStringLiteral("run/") + row.section(u'|', 1, 1)));
+        QVERIFY2(!image.isNull(), qPrintable(row));
+        QVERIFY(image.width() <= 588 && image.height() <= 360);
+    }
+    const Run check = runTool({QStringLiteral("check"), database});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.out));
 }
 
 void TestPoolTool::check_data()
