@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -15,13 +14,13 @@ struct PoolFile {
     QByteArray bytes;
 };
 
-const std::vector<PoolFile>& officialPools()
-{
+const std::vector<PoolFile>& officialPools() {
     static const std::vector<PoolFile> pools = [] {
         std::vector<PoolFile> files;
-        for (const char* name : {"technician-2026-2030.txt", "general-2023-2027.txt",
-                                  "extra-2024-2028.txt"}) {
-            const QString path = QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + QLatin1String(name);
+        for (const char* name :
+             {"technician-2026-2030.txt", "general-2023-2027.txt", "extra-2024-2028.txt"}) {
+            const QString path =
+                QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + QLatin1String(name);
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
                 files.push_back({path, file.readAll()});
@@ -31,8 +30,7 @@ const std::vector<PoolFile>& officialPools()
     return pools;
 }
 
-std::vector<poolimport::Question> scanAll(size_t* problems)
-{
+std::vector<poolimport::Question> scanAll(size_t* problems) {
     std::vector<poolimport::Question> questions;
     for (const PoolFile& pool : officialPools()) {
         poolimport::ScanResult scan =
@@ -43,8 +41,7 @@ std::vector<poolimport::Question> scanAll(size_t* problems)
     return questions;
 }
 
-void BM_ScanOfficialPools(benchmark::State& state)
-{
+void BM_ScanOfficialPools(benchmark::State& state) {
     if (officialPools().size() != 3) {
         state.SkipWithError("the official pools are not beside this checkout");
         return;
@@ -62,8 +59,7 @@ void BM_ScanOfficialPools(benchmark::State& state)
 }
 BENCHMARK(BM_ScanOfficialPools)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ImportOfficialPools(benchmark::State& state)
-{
+void BM_ImportOfficialPools(benchmark::State& state) {
     if (officialPools().size() != 3) {
         state.SkipWithError("the official pools are not beside this checkout");
         return;

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QString>
-
 #include <optional>
 
 // Figure images as the picture window shows them: at their natural size, cut off at the

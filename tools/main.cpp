@@ -12,7 +12,6 @@
 #include <QMap>
 #include <QSet>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -25,14 +24,12 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-QTextStream& out()
-{
+QTextStream& out() {
     static QTextStream stream(stdout);
     return stream;
 }
 
-QTextStream& err()
-{
+QTextStream& err() {
     static QTextStream stream(stderr);
     return stream;
 }
@@ -47,8 +44,7 @@ const char* const kUsageText =
     "SOURCE is official pool text (UTF-8 or Windows-1252), a folder with one file per\n"
     "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n";
 
-int usage(const QString& problem = {})
-{
+int usage(const QString& problem = {}) {
     if (!problem.isEmpty())
         err() << "vorpella-pool: " << problem << "\n";
     err() << kUsageText;
@@ -58,8 +54,7 @@ int usage(const QString& problem = {})
 
 // Reads the options of one command; the first argument is the program, the second the
 // command. Returns the positional arguments, or nothing after a usage error.
-std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments)
-{
+std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     QStringList rest = arguments;
     rest.removeAt(1);
@@ -78,8 +73,7 @@ struct ImportOptions {
     QStringList sources;
 };
 
-bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
-{
+bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images) {
     const QDir dir(folder);
     if (!dir.exists())
         return false;
@@ -97,14 +91,13 @@ bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
 struct FigurePlan {
     std::vector<FigureRow> rows;
     QMap<QString, FigureImage> prepared; // output file name -> image to prepare
-    QMap<QString, QString> copied; // output file name -> file to copy unchanged
-    QMap<QString, QStringList> missing; // figure name -> questions that refer to it
+    QMap<QString, QString> copied;       // output file name -> file to copy unchanged
+    QMap<QString, QStringList> missing;  // figure name -> questions that refer to it
 };
 
 FigurePlan planFigures(const std::vector<Question>& questions,
                        const std::vector<FigureRow>& sourceRows,
-                       const QMap<QString, FigureImage>& images)
-{
+                       const QMap<QString, FigureImage>& images) {
     FigurePlan plan;
     QSet<QString> numbers;
     for (const Question& q : questions)
@@ -141,8 +134,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
     return plan;
 }
 
-int import(const ImportOptions& options)
-{
+int import(const ImportOptions& options) {
     const QFileInfo output(options.output);
     if (output.isDir()) {
         err() << options.output << ": is a folder\n";
@@ -160,8 +152,7 @@ int import(const ImportOptions& options)
         SourceContents contents = readSource(source);
         std::move(contents.questions.begin(), contents.questions.end(),
                   std::back_inserter(questions));
-        std::move(contents.problems.begin(), contents.problems.end(),
-                  std::back_inserter(problems));
+        std::move(contents.problems.begin(), contents.problems.end(), std::back_inserter(problems));
         std::move(contents.figures.begin(), contents.figures.end(),
                   std::back_inserter(sourceFigures));
     }
@@ -217,8 +208,8 @@ int import(const ImportOptions& options)
             continue; // already beside the database
         StagedFile* staged = stage(it.key());
         // QFile::copy does not overwrite, and the staged name exists already.
-        if (!staged || !QFile::remove(staged->tempPath())
-            || !QFile::copy(it.value(), staged->tempPath())) {
+        if (!staged || !QFile::remove(staged->tempPath()) ||
+            !QFile::copy(it.value(), staged->tempPath())) {
             err() << "figure " << it.key() << ": cannot copy " << it.value()
                   << "; nothing written\n";
             return kFailed;
@@ -235,27 +226,25 @@ int import(const ImportOptions& options)
         return kFailed;
     }
 
-    out() << options.output << ": " << questionCount << " questions, " << hintCount
-          << " hints, " << plan.rows.size() << " figure rows\n";
+    out() << options.output << ": " << questionCount << " questions, " << hintCount << " hints, "
+          << plan.rows.size() << " figure rows\n";
     for (auto it = plan.missing.cbegin(); it != plan.missing.cend(); ++it)
         err() << "note: no image for figure " << it.key() << " (" << it.value().join(u' ')
               << "); give it with --figure " << it.key() << "=FILE\n";
     return kOk;
 }
 
-int importCommand(const QStringList& arguments)
-{
+int importCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("database to write"),
-                                          QStringLiteral("FILE"), pool::kDatabaseFileName);
+    const QCommandLineOption outputOption(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("database to write"), QStringLiteral("FILE"), pool::kDatabaseFileName);
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("replace an existing database"));
     const QCommandLineOption skipOption(QStringLiteral("skip-bad"),
                                         QStringLiteral("write the questions that could be read"));
-    const QCommandLineOption figureOption(QStringLiteral("figure"),
-                                          QStringLiteral("image of a figure"),
-                                          QStringLiteral("NAME=FILE"));
+    const QCommandLineOption figureOption(
+        QStringLiteral("figure"), QStringLiteral("image of a figure"), QStringLiteral("NAME=FILE"));
     const QCommandLineOption figuresOption(QStringLiteral("figures"),
                                            QStringLiteral("folder of images named after figures"),
                                            QStringLiteral("DIR"));
@@ -286,15 +275,13 @@ int importCommand(const QStringList& arguments)
     return import(options);
 }
 
-std::optional<QString> databaseArgument(const QStringList& positional)
-{
+std::optional<QString> databaseArgument(const QStringList& positional) {
     if (positional.size() > 1)
         return std::nullopt;
     return positional.isEmpty() ? pool::kDatabaseFileName : positional.front();
 }
 
-int checkCommand(const QStringList& arguments)
-{
+int checkCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     const auto positional = parse(parser, arguments);
     if (!positional)
@@ -320,12 +307,11 @@ int checkCommand(const QStringList& arguments)
     return findings.isEmpty() ? kOk : kFailed;
 }
 
-int exportCommand(const QStringList& arguments)
-{
+int exportCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                                          QStringLiteral("text file to write"),
-                                          QStringLiteral("FILE"));
+    const QCommandLineOption outputOption(
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("text file to write"), QStringLiteral("FILE"));
     parser.addOption(outputOption);
     const auto positional = parse(parser, arguments);
     if (!positional)
@@ -353,8 +339,8 @@ int exportCommand(const QStringList& arguments)
     } else {
         StagedFile file(QFileInfo(parser.value(outputOption)).absoluteFilePath());
         QFile temp(file.tempPath());
-        if (file.tempPath().isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || temp.write(text) != text.size() || !temp.flush() || !file.commit(true)) {
+        if (file.tempPath().isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            temp.write(text) != text.size() || !temp.flush() || !file.commit(true)) {
             err() << parser.value(outputOption) << ": cannot write ("
                   << (file.error().isEmpty() ? temp.errorString() : file.error()) << ")\n";
             return kFailed;
@@ -365,8 +351,7 @@ int exportCommand(const QStringList& arguments)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString command = arguments.value(1);

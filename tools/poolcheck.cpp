@@ -5,22 +5,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-
 #include <cmath>
 
 namespace poolimport {
 
 namespace {
-QString where(const QString& table, qsizetype row, const QString& number)
-{
+QString where(const QString& table, qsizetype row, const QString& number) {
     if (number.isEmpty())
         return QStringLiteral("%1 record %2").arg(table).arg(row + 1);
     return QStringLiteral("%1 record %2 (%3)").arg(table).arg(row + 1).arg(number);
 }
 } // namespace
 
-QStringList checkDatabase(const pool::Database& database)
-{
+QStringList checkDatabase(const pool::Database& database) {
     QStringList findings;
     const pool::Table& table = database.pool();
     int columns[7];
@@ -48,8 +45,8 @@ QStringList checkDatabase(const pool::Database& database)
         }
         const QString answer = table.value(row, columns[6]);
         const std::optional<double> value = text::toDouble(answer);
-        if (!text::trimSpaces(answer).isEmpty()
-            && (!value || *value != std::floor(*value) || *value < 1 || *value > 4))
+        if (!text::trimSpaces(answer).isEmpty() &&
+            (!value || *value != std::floor(*value) || *value < 1 || *value > 4))
             findings << QStringLiteral("%1: the answer \"%2\" is not 1 to 4").arg(at, answer);
     }
 

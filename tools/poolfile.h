@@ -3,7 +3,6 @@
 #include "poolsource.h"
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 

@@ -6,14 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
 #include <algorithm>
 #include <cmath>
 
 namespace poolimport {
 
-SourceKind sourceKind(const QString& path)
-{
+SourceKind sourceKind(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir())
         return SourceKind::Folder;
@@ -28,20 +26,17 @@ SourceKind sourceKind(const QString& path)
 }
 
 namespace {
-Problem wholeSourceProblem(const QString& file, Reason reason, const QString& detail)
-{
+Problem wholeSourceProblem(const QString& file, Reason reason, const QString& detail) {
     return {file, 0, reason, detail, {}};
 }
 
-void requireQuestions(SourceContents& contents, const QString& file)
-{
+void requireQuestions(SourceContents& contents, const QString& file) {
     if (contents.questions.empty() && contents.problems.empty())
         contents.problems.push_back(
             wholeSourceProblem(file, Reason::NoQuestions, QStringLiteral("no questions found")));
 }
 
-std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
-{
+std::optional<QByteArray> readAll(const QString& path, SourceContents& contents) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         contents.problems.push_back(wholeSourceProblem(
@@ -52,15 +47,13 @@ std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
     return file.readAll();
 }
 
-void append(SourceContents& into, ScanResult&& scan)
-{
+void append(SourceContents& into, ScanResult&& scan) {
     std::move(scan.questions.begin(), scan.questions.end(), std::back_inserter(into.questions));
     std::move(scan.problems.begin(), scan.problems.end(), std::back_inserter(into.problems));
 }
 } // namespace
 
-SourceContents readTextFile(const QString& path)
-{
+SourceContents readTextFile(const QString& path) {
     SourceContents contents;
     if (auto bytes = readAll(path, contents))
         append(contents, scanPoolText(decodePoolText(*bytes), path));
@@ -68,8 +61,7 @@ SourceContents readTextFile(const QString& path)
     return contents;
 }
 
-SourceContents readQuestionFolder(const QString& path)
-{
+SourceContents readQuestionFolder(const QString& path) {
     SourceContents contents;
     const QDir dir(path);
     QStringList names;
@@ -96,8 +88,7 @@ SourceContents readQuestionFolder(const QString& path)
     return contents;
 }
 
-SourceContents readDatabase(const pool::Database& database)
-{
+SourceContents readDatabase(const pool::Database& database) {
     SourceContents contents;
     const QString& file = database.path();
     const pool::Table& table = database.pool();
@@ -120,7 +111,9 @@ SourceContents readDatabase(const pool::Database& database)
         const QString answer = table.value(row, columns[6]);
         const std::optional<double> value = text::toDouble(answer);
         if (q.number.isEmpty()) {
-            contents.problems.push_back({file, q.line, Reason::BadRecord,
+            contents.problems.push_back({file,
+                                         q.line,
+                                         Reason::BadRecord,
                                          QStringLiteral("record without a question number"),
                                          {}});
             continue;
@@ -154,8 +147,7 @@ SourceContents readDatabase(const pool::Database& database)
     return contents;
 }
 
-SourceContents readDatabase(const QString& path, const pool::OpenOptions& options)
-{
+SourceContents readDatabase(const QString& path, const pool::OpenOptions& options) {
     auto opened = pool::Database::open(path, options);
     if (auto* error = std::get_if<pool::StoreError>(&opened)) {
         SourceContents contents;
@@ -165,8 +157,7 @@ SourceContents readDatabase(const QString& path, const pool::OpenOptions& option
     return readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
 }
 
-SourceContents readSource(const QString& path, const pool::OpenOptions& options)
-{
+SourceContents readSource(const QString& path, const pool::OpenOptions& options) {
     switch (sourceKind(path)) {
     case SourceKind::Folder:
         return readQuestionFolder(path);
@@ -178,8 +169,7 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options)
     return readTextFile(path);
 }
 
-std::vector<Problem> removeDuplicates(std::vector<Question>& questions)
-{
+std::vector<Problem> removeDuplicates(std::vector<Question>& questions) {
     std::vector<Problem> problems;
     QHash<QString, qsizetype> first;
     first.reserve(qsizetype(questions.size()));
@@ -205,8 +195,7 @@ std::vector<Problem> removeDuplicates(std::vector<Question>& questions)
 
 namespace {
 // A field on one line: the text format has no line breaks inside a field.
-QString oneLine(const QString& field)
-{
+QString oneLine(const QString& field) {
     QString s = field;
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(u'\n', u' ');
@@ -215,14 +204,15 @@ QString oneLine(const QString& field)
 }
 } // namespace
 
-ExportResult exportText(const std::vector<Question>& questions)
-{
+ExportResult exportText(const std::vector<Question>& questions) {
     ExportResult result;
     for (const Question& q : questions) {
         Question header = q;
-        header.reference = q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());
+        header.reference =
+            q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());
         if (!q.hint.isEmpty() && header.reference.isEmpty())
-            result.warnings << QStringLiteral("%1: the hint is not a rule reference and is left out")
+            result.warnings << QStringLiteral(
+                                   "%1: the hint is not a rule reference and is left out")
                                    .arg(q.number);
         result.text += headerLine(header);
         result.text += u'\n';

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "pool/database.h"
 #include "pooltext.h"
 
-#include "pool/database.h"
-
 #include <QString>
-
 #include <vector>
 
 // The sources a pool is imported from, and the pool as written back to text.

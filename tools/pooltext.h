@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 #include <vector>
@@ -17,9 +16,9 @@ struct Question {
     QString number;
     QString question;
     std::array<QString, 4> answers;
-    int answer = 0; // 1 to 4 for A to D
+    int answer = 0;    // 1 to 4 for A to D
     QString reference; // the text between the header's brackets, empty when there is none
-    QString hint; // the hint record's text, empty for none
+    QString hint;      // the hint record's text, empty for none
     QString file;
     int line = 0; // of the header; for a database source, the record number
 };

@@ -1,7 +1,7 @@
 // The scanner that cuts pool text into questions, on small snippets and on the three
 // official pools.
-#include "pooltext.h"
 #include "poolsource.h"
+#include "pooltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +19,11 @@ const QString kT1A01 = QStringLiteral("T1A01 (C) [97.1]\n"
                                       "D. All these choices are correct\n"
                                       "~~\n");
 
-QString sharedPool(const QString& name)
-{
+QString sharedPool(const QString& name) {
     return QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + name;
 }
 
-const Question* find(const std::vector<Question>& questions, const QString& number)
-{
+const Question* find(const std::vector<Question>& questions, const QString& number) {
     for (const Question& q : questions) {
         if (q.number == number)
             return &q;
@@ -57,8 +55,7 @@ private slots:
 
 // Cases: the text, then the number, question, answers A to D joined by "|", the answer and
 // the hint of the one question it must give.
-void TestPoolText::scansBlocks_data()
-{
+void TestPoolText::scansBlocks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("question");
@@ -76,61 +73,77 @@ void TestPoolText::scansBlocks_data()
     QTest::addRow("CRLF") << crlf << "T1A01" << q << answers << 3 << "See FCC rule §97.1.";
     QTest::addRow("no reference")
         << "T5C05 (A)\nWhat is the unit of frequency?\nA. Hertz\nB. Henry\nC. Farad\nD. Tesla\n~~\n"
-        << "T5C05" << "What is the unit of frequency?" << "Hertz|Henry|Farad|Tesla" << 1 << "";
+        << "T5C05"
+        << "What is the unit of frequency?"
+        << "Hertz|Henry|Farad|Tesla" << 1 << "";
     QTest::addRow("no space before the reference")
         << "T1D12 (A)[97.119(a)]\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
-        << "T1D12" << "Q?" << "a|b|c|d" << 1 << "See FCC rule §97.119(a).";
+        << "T1D12"
+        << "Q?"
+        << "a|b|c|d" << 1 << "See FCC rule §97.119(a).";
     QTest::addRow("question over three lines")
         << "T1C11 (D) [97.21(b)]\nIf your license has expired\nand is still within the grace "
            "period,\nmay you transmit?\nA. a\nB. b\nC. c\nD. d\n~~\n"
-        << "T1C11" << "If your license has expired and is still within the grace period, may you "
-                      "transmit?"
+        << "T1C11"
+        << "If your license has expired and is still within the grace period, may you "
+           "transmit?"
         << "a|b|c|d" << 4 << "See FCC rule §97.21(b).";
     QTest::addRow("answers over two lines")
         << "E1C02 (C)\nQ?\nA. limited to government and\nrelief agencies\nB. b\nC. c\nD. the "
            "last\nanswer\n~~\n"
-        << "E1C02" << "Q?" << "limited to government and relief agencies|b|c|the last answer" << 3
-        << "";
+        << "E1C02"
+        << "Q?"
+        << "limited to government and relief agencies|b|c|the last answer" << 3 << "";
     QTest::addRow("compound broken at its hyphen")
         << "E1C02 (C)\nQ?\nA. use of government and non-\nGovernment Organizations\nB. a - b\nc\n"
            "C. c\nD. d\n~~\n"
-        << "E1C02" << "Q?" << "use of government and non-Government Organizations|a - b c|c|d"
-        << 3 << "";
+        << "E1C02"
+        << "Q?"
+        << "use of government and non-Government Organizations|a - b c|c|d" << 3 << "";
     QTest::addRow("form feeds of page breaks")
         << "\fG2E03 (D)\nWhat symptoms\f may result?\nA. Frequent retries\n\fB. Long pauses\nC. "
            "c\nD. d\n\f~~\n"
-        << "G2E03" << "What symptoms may result?" << "Frequent retries|Long pauses|c|d" << 4 << "";
+        << "G2E03"
+        << "What symptoms may result?"
+        << "Frequent retries|Long pauses|c|d" << 4 << "";
     QTest::addRow("missing space after the answer letter")
         << "G2E02 (B)\nWhat is VARA?\nA. a\nB. b\nC. c\nD.A DX spotting system\n~~\n"
-        << "G2E02" << "What is VARA?" << "a|b|c|A DX spotting system" << 2 << "";
+        << "G2E02"
+        << "What is VARA?"
+        << "a|b|c|A DX spotting system" << 2 << "";
     QTest::addRow("abbreviation at the start of a wrapped line")
         << "T5A01 (B)\nQ?\nA. an answer about\nD.C. power\nB. b\nC. c\nD. d\n~~\n"
-        << "T5A01" << "Q?" << "an answer about D.C. power|b|c|d" << 2 << "";
+        << "T5A01"
+        << "Q?"
+        << "an answer about D.C. power|b|c|d" << 2 << "";
     QTest::addRow("headings, syllabus and blank lines around")
         << "SUBELEMENT T1 - COMMISSION'S RULES [6 Exam Questions - 6 Groups] 68 Questions\n\n"
-           "T1A Purpose and permissible use of the Amateur Radio Service\n\n"
-           + kT1A01 + "\n\nT1B Frequency allocations; Emission modes\n"
+           "T1A Purpose and permissible use of the Amateur Radio Service\n\n" +
+               kT1A01 + "\n\nT1B Frequency allocations; Emission modes\n"
         << "T1A01" << q << answers << 3 << "See FCC rule §97.1.";
     QTest::addRow("deleted question and end marker")
-        << "E2A13 Question Deleted (section not renumbered)\n~~\n\n" + kT1A01
-               + "~~~end of question pool text~~~\nT9Z99 (E)\nafter the end\n"
+        << "E2A13 Question Deleted (section not renumbered)\n~~\n\n" + kT1A01 +
+               "~~~end of question pool text~~~\nT9Z99 (E)\nafter the end\n"
         << "T1A01" << q << answers << 3 << "See FCC rule §97.1.";
     QTest::addRow("errata notes before the syllabus")
         << "2024-2028 Extra Class Pool Errata\nE1E10 - update the rule citation to read:\n"
            "E1E10 (C) [97.509(m)]\n\nE4D05 - removed from use\nE1D07 - change to read:\n"
-           "Which HF bands?\n\f   FCC Element 4 Question Pool Syllabus\n"
-           + kT1A01
+           "Which HF bands?\n\f   FCC Element 4 Question Pool Syllabus\n" +
+               kT1A01
         << "T1A01" << q << answers << 3 << "See FCC rule §97.1.";
     QTest::addRow("one question per file, no ~~")
         << "E1A04 (C) [97.301, 97.305] \nQ?\nA. a\nB. b\nC. c\nD. d\n"
-        << "E1A04" << "Q?" << "a|b|c|d" << 3 << "See FCC rules §97.301, §97.305.";
+        << "E1A04"
+        << "Q?"
+        << "a|b|c|d" << 3 << "See FCC rules §97.301, §97.305.";
     QTest::addRow("tabs and surrounding spaces")
         << "  T1A01 (C) [97.1]  \n\tQ?\t\nA.\ta\nB. b  \nC. c\nD. d\n ~~ \n"
-        << "T1A01" << "Q?" << "a|b|c|d" << 3 << "See FCC rule §97.1.";
+        << "T1A01"
+        << "Q?"
+        << "a|b|c|d" << 3 << "See FCC rule §97.1.";
 }
 
-void TestPoolText::scansBlocks()
-{
+void TestPoolText::scansBlocks() {
     QFETCH(QString, text);
     const ScanResult result = scanPoolText(text, QStringLiteral("pool.txt"));
     for (const Problem& problem : result.problems)
@@ -147,48 +160,44 @@ void TestPoolText::scansBlocks()
     QCOMPARE(q.file, QStringLiteral("pool.txt"));
 }
 
-void TestPoolText::reportsBadBlocks_data()
-{
+void TestPoolText::reportsBadBlocks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("reason");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("detail");
 
-    QTest::addRow("no answer letter")
-        << "\nT1A01 [97.1]\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n" << int(Reason::NoAnswerLetter) << 2
-        << "no answer letter";
+    QTest::addRow("no answer letter") << "\nT1A01 [97.1]\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+                                      << int(Reason::NoAnswerLetter) << 2 << "no answer letter";
     QTest::addRow("letter outside A to D")
-        << "T1A01 (E)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n" << int(Reason::AnswerLetterOutOfRange)
-        << 1 << "\"E\" is not one of A to D";
+        << "T1A01 (E)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+        << int(Reason::AnswerLetterOutOfRange) << 1 << "\"E\" is not one of A to D";
     QTest::addRow("a number for a letter")
-        << "T1A01 (3)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n" << int(Reason::AnswerLetterOutOfRange)
-        << 1 << "\"3\" is not one of A to D";
+        << "T1A01 (3)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+        << int(Reason::AnswerLetterOutOfRange) << 1 << "\"3\" is not one of A to D";
     QTest::addRow("answer line missing in the middle")
-        << "T1A01 (C)\nQ?\nA. a\nB. b\nD. d\n~~\n" << int(Reason::MissingAnswerLine) << 5
-        << "answer line \"C.\" is missing";
+        << "T1A01 (C)\nQ?\nA. a\nB. b\nD. d\n~~\n"
+        << int(Reason::MissingAnswerLine) << 5 << "answer line \"C.\" is missing";
     QTest::addRow("last answer line missing")
-        << "T1A01 (C)\nQ?\nA. a\nB. b\nC. c\n~~\n" << int(Reason::MissingAnswerLine) << 6
-        << "answer line \"D.\" is missing";
+        << "T1A01 (C)\nQ?\nA. a\nB. b\nC. c\n~~\n"
+        << int(Reason::MissingAnswerLine) << 6 << "answer line \"D.\" is missing";
     QTest::addRow("answer lines missing at the end of the text")
-        << "T1A01 (C)\nQ?\nA. a\n" << int(Reason::MissingAnswerLine) << 1
-        << "answer line \"B.\" is missing";
+        << "T1A01 (C)\nQ?\nA. a\n"
+        << int(Reason::MissingAnswerLine) << 1 << "answer line \"B.\" is missing";
     QTest::addRow("answer line twice")
-        << "T1A01 (C)\nQ?\nA. a\nB. b\nB. b\nC. c\nD. d\n~~\n" << int(Reason::RepeatedAnswerLine)
-        << 5 << "answer line \"B.\" appears twice";
+        << "T1A01 (C)\nQ?\nA. a\nB. b\nB. b\nC. c\nD. d\n~~\n"
+        << int(Reason::RepeatedAnswerLine) << 5 << "answer line \"B.\" appears twice";
     QTest::addRow("no question text")
-        << "T1A01 (C)\nA. a\nB. b\nC. c\nD. d\n~~\n" << int(Reason::MissingQuestion) << 1
-        << "question text is missing";
-    QTest::addRow("empty answer")
-        << "T1A01 (C)\nQ?\nA. a\nB.\nC. c\nD. d\n~~\n" << int(Reason::EmptyAnswer) << 1
-        << "answer \"B.\" is empty";
+        << "T1A01 (C)\nA. a\nB. b\nC. c\nD. d\n~~\n"
+        << int(Reason::MissingQuestion) << 1 << "question text is missing";
+    QTest::addRow("empty answer") << "T1A01 (C)\nQ?\nA. a\nB.\nC. c\nD. d\n~~\n"
+                                  << int(Reason::EmptyAnswer) << 1 << "answer \"B.\" is empty";
     QTest::addRow("block without ~~ before the next one")
         << "T1A01 (C)\nQ?\nA. a\nB. b\nC. c\nD. d\nT1A Heading\nT1A02 (C)\nQ?\nA. a\nB. b\nC. "
            "c\nD. d\n~~\n"
         << int(Reason::MissingEnd) << 1 << "does not end with \"~~\" before line 8";
 }
 
-void TestPoolText::reportsBadBlocks()
-{
+void TestPoolText::reportsBadBlocks() {
     QFETCH(QString, text);
     QFETCH(int, reason);
     QFETCH(int, line);
@@ -205,8 +214,7 @@ void TestPoolText::reportsBadBlocks()
         QVERIFY(q.number != u"T1A01");
 }
 
-void TestPoolText::goesOnAfterABadBlock()
-{
+void TestPoolText::goesOnAfterABadBlock() {
     const QString text = QStringLiteral("T1A01 (C)\nQ?\nA. a\nC. c\nD. d\nstray text\n~~\n"
                                         "T1A02 (B)\nQ2?\nA. a\nB. b\nC. c\nD. d\n~~\n"
                                         "T1A03 (X)\nQ3?\nA. a\nB. b\nC. c\nD. d\n~~\n"
@@ -223,48 +231,58 @@ void TestPoolText::goesOnAfterABadBlock()
     QCOMPARE(result.questions[1].answer, 4);
 }
 
-void TestPoolText::decodesEncodings_data()
-{
+void TestPoolText::decodesEncodings_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::addRow("UTF-8") << QByteArray("\xe2\x80\x9creverse\xe2\x80\x9d \xc2\xa7" "97.1")
+    QTest::addRow("UTF-8") << QByteArray("\xe2\x80\x9creverse\xe2\x80\x9d \xc2\xa7"
+                                         "97.1")
                            << QStringLiteral("“reverse” §97.1");
     QTest::addRow("UTF-8 with byte order mark")
         << QByteArray("\xef\xbb\xbfT1A01 \xe2\x80\x93 x") << QStringLiteral("T1A01 – x");
-    QTest::addRow("Windows-1252") << QByteArray("\x93reverse\x94 \xa7" "97.1 \x96 10\xb0")
+    QTest::addRow("Windows-1252") << QByteArray("\x93reverse\x94 \xa7"
+                                                "97.1 \x96 10\xb0")
                                   << QStringLiteral("“reverse” §97.1 – 10°");
-    QTest::addRow("UTF-16 with byte order mark")
-        << QByteArray("\xff\xfe" "T\0" "1\0" " \0" "\x1c\x20" "x\0" "\x1d\x20", 14)
-        << QStringLiteral("T1 “x”");
+    QTest::addRow("UTF-16 with byte order mark") << QByteArray("\xff\xfe"
+                                                               "T\0"
+                                                               "1\0"
+                                                               " \0"
+                                                               "\x1c\x20"
+                                                               "x\0"
+                                                               "\x1d\x20",
+                                                               14)
+                                                 << QStringLiteral("T1 “x”");
     QTest::addRow("plain ASCII") << QByteArray("T1A01 (C)\r\n") << QStringLiteral("T1A01 (C)\r\n");
 }
 
-void TestPoolText::decodesEncodings()
-{
+void TestPoolText::decodesEncodings() {
     QFETCH(QByteArray, bytes);
     QTEST(decodePoolText(bytes), "text");
 }
 
-void TestPoolText::hintsFromReferences_data()
-{
+void TestPoolText::hintsFromReferences_data() {
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("hint");
-    QTest::addRow("one rule") << "97.1" << "See FCC rule §97.1.";
-    QTest::addRow("paragraphs") << "97.3(a)(22)" << "See FCC rule §97.3(a)(22).";
-    QTest::addRow("two rules") << "97.9(a), 97.17(a)" << "See FCC rules §97.9(a), §97.17(a).";
-    QTest::addRow("part 1 rule") << "1.931" << "See FCC rule §1.931.";
+    QTest::addRow("one rule") << "97.1"
+                              << "See FCC rule §97.1.";
+    QTest::addRow("paragraphs") << "97.3(a)(22)"
+                                << "See FCC rule §97.3(a)(22).";
+    QTest::addRow("two rules") << "97.9(a), 97.17(a)"
+                               << "See FCC rules §97.9(a), §97.17(a).";
+    QTest::addRow("part 1 rule") << "1.931"
+                                 << "See FCC rule §1.931.";
     QTest::addRow("written with its part") << "FCC Part 97.113(a)(4)"
                                            << "See FCC rule §97.113(a)(4).";
-    QTest::addRow("paragraph of the same rule") << "97.305(a), (c)" << "See FCC rules §97.305(a), (c).";
-    QTest::addRow("other documents")
-        << "97.15(b), PRB-1, 101 FCC 2d 952 (1985)"
-        << "See FCC rules §97.15(b), PRB-1, 101 FCC 2d 952 (1985).";
-    QTest::addRow("none") << "" << "";
-    QTest::addRow("spaces only") << "  " << "";
+    QTest::addRow("paragraph of the same rule") << "97.305(a), (c)"
+                                                << "See FCC rules §97.305(a), (c).";
+    QTest::addRow("other documents") << "97.15(b), PRB-1, 101 FCC 2d 952 (1985)"
+                                     << "See FCC rules §97.15(b), PRB-1, 101 FCC 2d 952 (1985).";
+    QTest::addRow("none") << ""
+                          << "";
+    QTest::addRow("spaces only") << "  "
+                                 << "";
 }
 
-void TestPoolText::hintsFromReferences()
-{
+void TestPoolText::hintsFromReferences() {
     QFETCH(QString, reference);
     QFETCH(QString, hint);
     QCOMPARE(hintFromReference(reference), hint);
@@ -276,8 +294,7 @@ void TestPoolText::hintsFromReferences()
     QCOMPARE(hintFromReference(*back), hint);
 }
 
-void TestPoolText::hintsThatAreNoReference()
-{
+void TestPoolText::hintsThatAreNoReference() {
     QVERIFY(!referenceFromHint(QStringLiteral("Ohm's law: E = I x R")));
     QVERIFY(!referenceFromHint(QStringLiteral("See FCC rule §97.1")));
     QVERIFY(!referenceFromHint(QStringLiteral("See FCC rules §97.1.")));
@@ -285,8 +302,7 @@ void TestPoolText::hintsThatAreNoReference()
     QVERIFY(!referenceFromHint(QString()));
 }
 
-void TestPoolText::figureReferences_data()
-{
+void TestPoolText::figureReferences_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
     QTest::addRow("technician") << "In figure T-1, what is component 2?" << QStringList{"T-1"};
@@ -302,19 +318,17 @@ void TestPoolText::figureReferences_data()
     QTest::addRow("word after the name") << "see figure T-1a" << QStringList{};
 }
 
-void TestPoolText::figureReferences()
-{
+void TestPoolText::figureReferences() {
     QFETCH(QString, text);
     QTEST(poolimport::figureReferences(text), "names");
 }
 
-void TestPoolText::exportReadsBackTheSame()
-{
+void TestPoolText::exportReadsBackTheSame() {
     const QString text =
-        kT1A01
-        + QStringLiteral("T1A02 (A) [97.9(a), 97.17(a)]\nQuestion\nover two lines?\nA. one\nB. "
-                         "two\nC. three\nD. four\n~~\nT5C05 (D)\nNo reference?\nA. a\nB. b\nC. "
-                         "c\nD. d\n~~\n");
+        kT1A01 +
+        QStringLiteral("T1A02 (A) [97.9(a), 97.17(a)]\nQuestion\nover two lines?\nA. one\nB. "
+                       "two\nC. three\nD. four\n~~\nT5C05 (D)\nNo reference?\nA. a\nB. b\nC. "
+                       "c\nD. d\n~~\n");
     const ScanResult first = scanPoolText(text, QStringLiteral("a.txt"));
     QCOMPARE(first.questions.size(), size_t(3));
     std::vector<Question> withForeignHint = first.questions;
@@ -341,8 +355,7 @@ void TestPoolText::exportReadsBackTheSame()
 // Counts checked by hand: the sum of each syllabus' question counts, less the questions
 // that errata withdrew after that syllabus was written (General: G1A04 and G1C09; Extra:
 // E2A13, E4D05 and E9E10).
-void TestPoolText::officialPools_data()
-{
+void TestPoolText::officialPools_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("count");
     QTest::addColumn<QChar>("element");
@@ -356,8 +369,7 @@ void TestPoolText::officialPools_data()
                            << QStringList{"E2A13", "E4D05", "E6D07", "E9E10"};
 }
 
-void TestPoolText::officialPools()
-{
+void TestPoolText::officialPools() {
     QFETCH(QString, file);
     QFETCH(int, count);
     QFETCH(QChar, element);
@@ -382,8 +394,8 @@ void TestPoolText::officialPools()
         line.remove(u'\f');
         if (line.contains(QStringLiteral("Pool Syllabus")))
             inQuestions = true;
-        if (inQuestions && line.size() > 8 && line[0] == element && line[6] == u'('
-            && line[8] == u')')
+        if (inQuestions && line.size() > 8 && line[0] == element && line[6] == u'(' &&
+            line[8] == u')')
             expected.insert(line.left(5), line[7].unicode() - u'A' + 1);
     }
     QCOMPARE(expected.size(), count);
@@ -405,13 +417,13 @@ void TestPoolText::officialPools()
         QVERIFY2(!seen.contains(number), qPrintable(number));
 }
 
-void TestPoolText::officialPoolKnownQuestions()
-{
+void TestPoolText::officialPoolKnownQuestions() {
     if (!QFile::exists(sharedPool(QStringLiteral("extra-2024-2028.txt"))))
         QSKIP("the official pools are not beside this checkout");
     const SourceContents technician =
         readTextFile(sharedPool(QStringLiteral("technician-2026-2030.txt")));
-    const SourceContents general = readTextFile(sharedPool(QStringLiteral("general-2023-2027.txt")));
+    const SourceContents general =
+        readTextFile(sharedPool(QStringLiteral("general-2023-2027.txt")));
     const SourceContents extra = readTextFile(sharedPool(QStringLiteral("extra-2024-2028.txt")));
 
     const Question* q = find(technician.questions, QStringLiteral("T1A01"));

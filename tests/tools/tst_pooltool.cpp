@@ -19,8 +19,7 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
-{
+Run runTool(const QStringList& arguments, const QString& workingDirectory = {}) {
     QProcess process;
     process.setProgram(QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool"));
     process.setArguments(arguments);
@@ -36,15 +35,13 @@ Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
     return run;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray fileHash(const QString& path)
-{
+QByteArray fileHash(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -52,8 +49,7 @@ QByteArray fileHash(const QString& path)
 }
 
 // All values of a table, row by row, for comparing databases.
-QStringList tableRows(const pool::Table* table)
-{
+QStringList tableRows(const pool::Table* table) {
     QStringList rows;
     if (!table)
         return rows;
@@ -66,8 +62,7 @@ QStringList tableRows(const pool::Table* table)
     return rows;
 }
 
-std::shared_ptr<const pool::Database> openPool(const QString& path)
-{
+std::shared_ptr<const pool::Database> openPool(const QString& path) {
     pool::OpenOptions options;
     options.jetReaderPath = fixtures::jetReaderPath();
     auto opened = pool::Database::open(path, options);
@@ -121,8 +116,7 @@ private slots:
     void usageErrors();
 };
 
-void TestPoolTool::importsText()
-{
+void TestPoolTool::importsText() {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("pool.txt"));
     writeFile(source, kPoolText);
@@ -162,8 +156,7 @@ void TestPoolTool::importsText()
              QStringList({"T-1.png", "Vask2.mdb"}));
 }
 
-void TestPoolTool::importsFiguresFromAFolder()
-{
+void TestPoolTool::importsFiguresFromAFolder() {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("figs")));
@@ -183,24 +176,23 @@ void TestPoolTool::importsFiguresFromAFolder()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("E9-9.png"))));
 }
 
-void TestPoolTool::badInput_data()
-{
+void TestPoolTool::badInput_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("report");
-    QTest::addRow("missing answer line") << kPoolText + "\n" + kBadBlock
-                                         << "pool.txt:21: T1A03: answer line \"B.\" is missing";
+    QTest::addRow("missing answer line")
+        << kPoolText + "\n" + kBadBlock << "pool.txt:21: T1A03: answer line \"B.\" is missing";
     QTest::addRow("letter outside A to D")
         << kPoolText + "T1A03 (F)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
         << "pool.txt:17: T1A03: the answer letter \"F\" is not one of A to D";
-    QTest::addRow("no answer letter") << kPoolText + "T1A03 [97.1]\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
-                                      << "pool.txt:17: T1A03: the header has no answer letter";
+    QTest::addRow("no answer letter")
+        << kPoolText + "T1A03 [97.1]\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
+        << "pool.txt:17: T1A03: the header has no answer letter";
     QTest::addRow("duplicate number")
         << kPoolText + "T1A01 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n"
         << "pool.txt:17: T1A01: the number appears already at pool.txt:1";
 }
 
-void TestPoolTool::badInput()
-{
+void TestPoolTool::badInput() {
     QFETCH(QByteArray, text);
     QFETCH(QString, report);
     QTemporaryDir dir;
@@ -212,8 +204,9 @@ void TestPoolTool::badInput()
     QVERIFY(run.err.contains(QStringLiteral("nothing written")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pool.txt"});
 
-    run = runTool({QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("pool.txt")},
-                  dir.path());
+    run = runTool(
+        {QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("pool.txt")},
+        dir.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains(report), qPrintable(run.err));
     auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
@@ -223,8 +216,7 @@ void TestPoolTool::badInput()
     QCOMPARE(db->pool().value(0, 6), QStringLiteral("3"));
 }
 
-void TestPoolTool::duplicateAcrossSources()
-{
+void TestPoolTool::duplicateAcrossSources() {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("a.txt")), kPoolText);
     writeFile(dir.filePath(QStringLiteral("b.txt")), "\n" + kPoolText);
@@ -232,15 +224,16 @@ void TestPoolTool::duplicateAcrossSources()
                              QStringLiteral("a.txt"), QStringLiteral("b.txt")},
                             dir.path());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.err.contains(QStringLiteral("b.txt:2: T1A01: the number appears already at a.txt:1")));
-    QVERIFY(run.err.contains(QStringLiteral("b.txt:11: T6C02: the number appears already at a.txt:10")));
+    QVERIFY(
+        run.err.contains(QStringLiteral("b.txt:2: T1A01: the number appears already at a.txt:1")));
+    QVERIFY(run.err.contains(
+        QStringLiteral("b.txt:11: T6C02: the number appears already at a.txt:10")));
     auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
     QVERIFY(db);
     QCOMPARE(db->pool().rowCount(), 2);
 }
 
-void TestPoolTool::refusesToReplaceWithoutForce()
-{
+void TestPoolTool::refusesToReplaceWithoutForce() {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
     const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
@@ -248,20 +241,19 @@ void TestPoolTool::refusesToReplaceWithoutForce()
     const Run run = runTool({QStringLiteral("import"), QStringLiteral("pool.txt")}, dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.err.contains(QStringLiteral("--force")));
-    QCOMPARE(fileHash(output), QCryptographicHash::hash("the user's own database",
-                                                         QCryptographicHash::Sha256));
+    QCOMPARE(fileHash(output),
+             QCryptographicHash::hash("the user's own database", QCryptographicHash::Sha256));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-void TestPoolTool::replacesWithForce()
-{
+void TestPoolTool::replacesWithForce() {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
     const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
     fixtures::writeSqlitePool(output, {fixtures::poolRow(QStringLiteral("G1A01"), 2)});
-    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--force"),
-                             QStringLiteral("pool.txt")},
-                            dir.path());
+    const Run run =
+        runTool({QStringLiteral("import"), QStringLiteral("--force"), QStringLiteral("pool.txt")},
+                dir.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     auto db = openPool(output);
     QVERIFY(db);
@@ -269,20 +261,18 @@ void TestPoolTool::replacesWithForce()
     QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
 }
 
-void TestPoolTool::failureLeavesExistingFileUntouched_data()
-{
+void TestPoolTool::failureLeavesExistingFileUntouched_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("figure"); // the bytes of the figure file, empty for none
     QTest::addColumn<QString>("report");
     QTest::addRow("bad block") << kPoolText + kBadBlock << QByteArray() << "nothing written";
     QTest::addRow("unreadable figure image")
         << kPoolText << QByteArray("not an image") << "figure T-1.png: ";
-    QTest::addRow("source that is no pool") << QByteArray("Just a letter.\nRegards\n")
-                                            << QByteArray() << "no questions found";
+    QTest::addRow("source that is no pool")
+        << QByteArray("Just a letter.\nRegards\n") << QByteArray() << "no questions found";
 }
 
-void TestPoolTool::failureLeavesExistingFileUntouched()
-{
+void TestPoolTool::failureLeavesExistingFileUntouched() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, figure);
     QFETCH(QString, report);
@@ -308,8 +298,7 @@ void TestPoolTool::failureLeavesExistingFileUntouched()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("T-1.png"))));
 }
 
-void TestPoolTool::importsQuestionFolder()
-{
+void TestPoolTool::importsQuestionFolder() {
     QTemporaryDir dir;
     QDir folder(dir.path());
     QVERIFY(folder.mkdir(QStringLiteral("T")));
@@ -319,8 +308,9 @@ void TestPoolTool::importsQuestionFolder()
     writeFile(dir.filePath(QStringLiteral("T/T1A02")),
               "T1A02 (C) [97.1]\r\nWhich agency regulates?\r\nA. FEMA\r\nB. Homeland "
               "Security\r\nC. The FCC\r\nD. All of these choices are correct\r\n");
-    writeFile(dir.filePath(QStringLiteral("T/T1A01")),
-              "T1A01 (C) [97.1]\nWhich is a purpose of the \x93service\x94?\nA. a\nB. b\nC. c\nD. d\n");
+    writeFile(
+        dir.filePath(QStringLiteral("T/T1A01")),
+        "T1A01 (C) [97.1]\nWhich is a purpose of the \x93service\x94?\nA. a\nB. b\nC. c\nD. d\n");
     writeFile(dir.filePath(QStringLiteral("T/README")), "Not a question.\n");
 
     const Run run = runTool({QStringLiteral("import"), QStringLiteral("T")}, dir.path());
@@ -338,8 +328,7 @@ void TestPoolTool::importsQuestionFolder()
     QCOMPARE(db->hints().rowCount(), 2);
 
     // A file whose content is another question than its name says.
-    writeFile(dir.filePath(QStringLiteral("T/T1A03")),
-              "T1A04 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n");
+    writeFile(dir.filePath(QStringLiteral("T/T1A03")), "T1A04 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n");
     const Run renamed = runTool({QStringLiteral("import"), QStringLiteral("-o"),
                                  QStringLiteral("x.mdb"), QStringLiteral("T")},
                                 dir.path());
@@ -348,15 +337,15 @@ void TestPoolTool::importsQuestionFolder()
              qPrintable(renamed.err));
 }
 
-void TestPoolTool::importsInstalledHamexam()
-{
+void TestPoolTool::importsInstalledHamexam() {
     const QDir hamexam(QStringLiteral("/usr/share/hamexam"));
     if (!hamexam.exists(QStringLiteral("T")))
         QSKIP("Debian's hamexam is not installed");
     QTemporaryDir dir;
-    const Run run = runTool({QStringLiteral("import"), QStringLiteral("-o"), dir.filePath(QStringLiteral("h.mdb")),
-                             hamexam.filePath(QStringLiteral("T")), hamexam.filePath(QStringLiteral("G")),
-                             hamexam.filePath(QStringLiteral("E"))});
+    const Run run =
+        runTool({QStringLiteral("import"), QStringLiteral("-o"),
+                 dir.filePath(QStringLiteral("h.mdb")), hamexam.filePath(QStringLiteral("T")),
+                 hamexam.filePath(QStringLiteral("G")), hamexam.filePath(QStringLiteral("E"))});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     auto db = openPool(dir.filePath(QStringLiteral("h.mdb")));
     QVERIFY(db);
@@ -371,21 +360,20 @@ void TestPoolTool::importsInstalledHamexam()
     }
 }
 
-void TestPoolTool::importsDatabases_data()
-{
+void TestPoolTool::importsDatabases_data() {
     QTest::addColumn<bool>("jet");
     QTest::addRow("SQLite") << false;
     QTest::addRow("Access") << true;
 }
 
-void TestPoolTool::importsDatabases()
-{
+void TestPoolTool::importsDatabases() {
     QFETCH(bool, jet);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("old")));
     const QString source = dir.filePath(QStringLiteral("old/Vask2.mdb"));
     const std::vector<fixtures::PoolRow> rows = {
-        fixtures::poolRow(QStringLiteral("T1A01"), 3), fixtures::poolRow(QStringLiteral("T6A02"), 1),
+        fixtures::poolRow(QStringLiteral("T1A01"), 3),
+        fixtures::poolRow(QStringLiteral("T6A02"), 1),
         {QStringLiteral("T6A03"), QStringLiteral("Q"), QStringLiteral("a"), QStringLiteral("b"),
          QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("7")}};
     const std::vector<fixtures::HintRow> hints = {
@@ -394,19 +382,20 @@ void TestPoolTool::importsDatabases()
     if (jet)
         jetwriter::write(source, jetwriter::poolTables(rows, hints));
     else
-        fixtures::writeSqlitePool(source, rows, hints,
-                                  {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"),
-                                    QStringLiteral("corner")}});
+        fixtures::writeSqlitePool(
+            source, rows, hints,
+            {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"), QStringLiteral("corner")}});
     QImage bitmap(20, 10, QImage::Format_RGB32);
     bitmap.fill(Qt::red);
     QVERIFY(bitmap.save(dir.filePath(QStringLiteral("old/T6-1.bmp"))));
 
-    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--skip-bad"),
-                             QStringLiteral("old/Vask2.mdb")},
-                            dir.path());
+    const Run run = runTool(
+        {QStringLiteral("import"), QStringLiteral("--skip-bad"), QStringLiteral("old/Vask2.mdb")},
+        dir.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("old/Vask2.mdb:3: T6A03: the answer \"7\" is not 1 to 4")),
-             qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(QStringLiteral("old/Vask2.mdb:3: T6A03: the answer \"7\" is not 1 to 4")),
+        qPrintable(run.err));
     auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
     QVERIFY(db);
     QCOMPARE(tableRows(&db->pool()),
@@ -415,8 +404,8 @@ void TestPoolTool::importsDatabases()
                           "T6A02|Question of T6A02|T6A02 answer 1|T6A02 answer 2|T6A02 answer "
                           "3|T6A02 answer 4|1"}));
     QCOMPARE(tableRows(&db->hints()),
-             QStringList({"T1A01|See FCC rule §97.1.",
-                          "T6A02|A potentiometer is a variable resistor."}));
+             QStringList(
+                 {"T1A01|See FCC rule §97.1.", "T6A02|A potentiometer is a variable resistor."}));
     if (!jet) {
         QCOMPARE(tableRows(db->figures()), QStringList({"T6A02|T6-1.bmp|corner"}));
         QCOMPARE(fileHash(dir.filePath(QStringLiteral("T6-1.bmp"))),
@@ -426,8 +415,7 @@ void TestPoolTool::importsDatabases()
 
 // The script that makes the bundled pool maps every figure that hamexam's questions name
 // to a part of its figure pages.
-void TestPoolTool::defaultPoolHasEveryFigure()
-{
+void TestPoolTool::defaultPoolHasEveryFigure() {
     if (!QDir(QStringLiteral("/usr/share/hamexam/Epngs")).exists())
         QSKIP("Debian's hamexam is not installed");
     QTemporaryDir dir;
@@ -457,17 +445,16 @@ void TestPoolTool::defaultPoolHasEveryFigure()
     QVERIFY2(check.exitCode == 0, qPrintable(check.out));
 }
 
-void TestPoolTool::check_data()
-{
+void TestPoolTool::check_data() {
     QTest::addColumn<QVariantList>("row"); // number, question, A to D, answer
     QTest::addColumn<QString>("finding");
     auto row = [](const QVariant& number, const QVariant& question, const QVariant& answer) {
         return QVariantList{number, question, "a", "b", "c", "d", answer};
     };
-    QTest::addRow("duplicate number") << row("T1A01", "Q", 2)
-                                      << "pool record 3 (T1A01): the number is also that of record 1";
-    QTest::addRow("duplicate in other case") << row("t1a01", "Q", 2)
-                                             << "pool record 3 (t1a01): the number is also that of record 1";
+    QTest::addRow("duplicate number")
+        << row("T1A01", "Q", 2) << "pool record 3 (T1A01): the number is also that of record 1";
+    QTest::addRow("duplicate in other case")
+        << row("t1a01", "Q", 2) << "pool record 3 (t1a01): the number is also that of record 1";
     QTest::addRow("answer 5") << row("T1A03", "Q", 5)
                               << "pool record 3 (T1A03): the answer \"5\" is not 1 to 4";
     QTest::addRow("answer 0") << row("T1A03", "Q", 0)
@@ -476,56 +463,55 @@ void TestPoolTool::check_data()
                                 << "pool record 3 (T1A03): the answer \"2.5\" is not 1 to 4";
     QTest::addRow("answer text") << row("T1A03", "Q", "B")
                                  << "pool record 3 (T1A03): the answer \"B\" is not 1 to 4";
-    QTest::addRow("empty question") << row("T1A03", "  ", 1)
-                                    << "pool record 3 (T1A03): field Question is empty";
+    QTest::addRow("empty question")
+        << row("T1A03", "  ", 1) << "pool record 3 (T1A03): field Question is empty";
     QTest::addRow("null answer") << row("T1A03", "Q", QVariant())
                                  << "pool record 3 (T1A03): field answer is empty";
     QTest::addRow("empty number") << row("", "Q", 1) << "pool record 3: field GNumber is empty";
 }
 
-void TestPoolTool::check()
-{
+void TestPoolTool::check() {
     QFETCH(QVariantList, row);
     QFETCH(QString, finding);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
-    fixtures::writeSqlitePool(path,
-                              {fixtures::poolRow(QStringLiteral("T1A01"), 1),
-                               fixtures::poolRow(QStringLiteral("T1A02"), 4),
-                               {row[0], row[1], row[2], row[3], row[4], row[5], row[6]}});
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 1),
+                                     fixtures::poolRow(QStringLiteral("T1A02"), 4),
+                                     {row[0], row[1], row[2], row[3], row[4], row[5], row[6]}});
     const Run run = runTool({QStringLiteral("check")}, dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(QStringLiteral("Vask2.mdb: ") + finding), qPrintable(run.out));
     QVERIFY(run.out.contains(QStringLiteral("1 problem(s) found")));
 }
 
-void TestPoolTool::checkCleanDatabase()
-{
+void TestPoolTool::checkCleanDatabase() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pool.db"));
-    fixtures::writeSqlitePool(path,
-                              {fixtures::poolRow(QStringLiteral("T6A02"), 1),
-                               fixtures::poolRow(QStringLiteral("T6A03"), 4)},
-                              {{QStringLiteral("T6A02"), QStringLiteral("h")},
-                               {QStringLiteral("T9Z99"), QStringLiteral("orphan")}},
-                              {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"),
-                                QStringLiteral("corner")}});
+    fixtures::writeSqlitePool(
+        path,
+        {fixtures::poolRow(QStringLiteral("T6A02"), 1),
+         fixtures::poolRow(QStringLiteral("T6A03"), 4)},
+        {{QStringLiteral("T6A02"), QStringLiteral("h")},
+         {QStringLiteral("T9Z99"), QStringLiteral("orphan")}},
+        {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"), QStringLiteral("corner")}});
     Run run = runTool({QStringLiteral("check"), path});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.out.contains(QStringLiteral("Hints record 2 (T9Z99): no question has this number")),
-             qPrintable(run.out));
-    QVERIFY(run.out.contains(QStringLiteral("Figures record 1 (T6A02): the figure file \"T6-1.bmp\" is missing")));
+    QVERIFY2(
+        run.out.contains(QStringLiteral("Hints record 2 (T9Z99): no question has this number")),
+        qPrintable(run.out));
+    QVERIFY(run.out.contains(
+        QStringLiteral("Figures record 1 (T6A02): the figure file \"T6-1.bmp\" is missing")));
     QVERIFY(run.out.contains(QStringLiteral("2 problem(s) found")));
 
-    fixtures::writeSqlitePool(path,
-                              {fixtures::poolRow(QStringLiteral("T6A02"), 1)},
-                              {{QStringLiteral("T6A02"), QStringLiteral("h")}},
-                              {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"),
-                                QStringLiteral("corner")}});
+    fixtures::writeSqlitePool(
+        path, {fixtures::poolRow(QStringLiteral("T6A02"), 1)},
+        {{QStringLiteral("T6A02"), QStringLiteral("h")}},
+        {{QStringLiteral("T6A02"), QStringLiteral("T6-1.bmp"), QStringLiteral("corner")}});
     writeFile(dir.filePath(QStringLiteral("T6-1.bmp")), "BM");
     run = runTool({QStringLiteral("check"), path});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.contains(QStringLiteral("1 questions, 1 hints, 1 figure rows; no problems found")));
+    QVERIFY(
+        run.out.contains(QStringLiteral("1 questions, 1 hints, 1 figure rows; no problems found")));
 
     // A Jet database is checked the same way.
     const QString jet = dir.filePath(QStringLiteral("old.mdb"));
@@ -534,7 +520,8 @@ void TestPoolTool::checkCleanDatabase()
                                                 {}));
     run = runTool({QStringLiteral("check"), jet});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.out.contains(QStringLiteral("pool record 2 (T6A02): the number is also that of record 1")),
+    QVERIFY2(run.out.contains(
+                 QStringLiteral("pool record 2 (T6A02): the number is also that of record 1")),
              qPrintable(run.out + run.err));
 
     run = runTool({QStringLiteral("check"), dir.filePath(QStringLiteral("missing.mdb"))});
@@ -542,19 +529,17 @@ void TestPoolTool::checkCleanDatabase()
     QVERIFY(run.err.contains(QStringLiteral("does not exist")));
 }
 
-void TestPoolTool::exportWritesOfficialText()
-{
+void TestPoolTool::exportWritesOfficialText() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
-    fixtures::writeSqlitePool(path,
-                              {{QStringLiteral("T1A01"), QStringLiteral("Which one\nof these?"),
-                                QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                QStringLiteral("d"), 3},
-                               {QStringLiteral("T6A02"), QStringLiteral("Q"), QStringLiteral("a"),
-                                QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-                                QStringLiteral("1")}},
-                              {{QStringLiteral("T1A01"), QStringLiteral("See FCC rules §97.9(a), §97.17(a).")},
-                               {QStringLiteral("T6A02"), QStringLiteral("free text")}});
+    fixtures::writeSqlitePool(
+        path,
+        {{QStringLiteral("T1A01"), QStringLiteral("Which one\nof these?"), QStringLiteral("a"),
+          QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), 3},
+         {QStringLiteral("T6A02"), QStringLiteral("Q"), QStringLiteral("a"), QStringLiteral("b"),
+          QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("1")}},
+        {{QStringLiteral("T1A01"), QStringLiteral("See FCC rules §97.9(a), §97.17(a).")},
+         {QStringLiteral("T6A02"), QStringLiteral("free text")}});
     const QString expected = QStringLiteral("T1A01 (C) [97.9(a), 97.17(a)]\nWhich one of these?\n"
                                             "A. a\nB. b\nC. c\nD. d\n~~\n\n"
                                             "T6A02 (A)\nQ\nA. a\nB. b\nC. c\nD. d\n~~\n\n");
@@ -580,8 +565,7 @@ void TestPoolTool::exportWritesOfficialText()
     QVERIFY(run.out.startsWith(QStringLiteral("T1A02 (B)\n")));
 }
 
-void TestPoolTool::importExportImportGivesTheSameDatabase()
-{
+void TestPoolTool::importExportImportGivesTheSameDatabase() {
     QTemporaryDir dir;
     QByteArray text = kPoolText;
     const QString official = QStringLiteral(VORPELLA_SHARED_DIR "/pools/general-2023-2027.txt");
@@ -612,8 +596,7 @@ void TestPoolTool::importExportImportGivesTheSameDatabase()
     QCOMPARE(tableRows(two->figures()), tableRows(one->figures()));
 }
 
-void TestPoolTool::usageErrors_data()
-{
+void TestPoolTool::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addRow("no command") << QStringList{};
     QTest::addRow("unknown command") << QStringList{"convert"};
@@ -625,8 +608,7 @@ void TestPoolTool::usageErrors_data()
     QTest::addRow("two databases to check") << QStringList{"check", "a.mdb", "b.mdb"};
 }
 
-void TestPoolTool::usageErrors()
-{
+void TestPoolTool::usageErrors() {
     QFETCH(QStringList, arguments);
     QTemporaryDir dir;
     const Run run = runTool(arguments, dir.path());
