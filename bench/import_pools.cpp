@@ -14,7 +14,8 @@ struct PoolFile {
     QByteArray bytes;
 };
 
-const std::vector<PoolFile>& officialPools() {
+const std::vector<PoolFile>& officialPools()
+{
     static const std::vector<PoolFile> pools = [] {
         std::vector<PoolFile> files;
         for (const char* name :
@@ -30,7 +31,8 @@ const std::vector<PoolFile>& officialPools() {
     return pools;
 }
 
-std::vector<poolimport::Question> scanAll(size_t* problems) {
+std::vector<poolimport::Question> scanAll(size_t* problems)
+{
     std::vector<poolimport::Question> questions;
     for (const PoolFile& pool : officialPools()) {
         poolimport::ScanResult scan =
@@ -41,7 +43,8 @@ std::vector<poolimport::Question> scanAll(size_t* problems) {
     return questions;
 }
 
-void BM_ScanOfficialPools(benchmark::State& state) {
+void BM_ScanOfficialPools(benchmark::State& state)
+{
     if (officialPools().size() != 3) {
         state.SkipWithError("the official pools are not beside this checkout");
         return;
@@ -59,7 +62,8 @@ void BM_ScanOfficialPools(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOfficialPools)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ImportOfficialPools(benchmark::State& state) {
+void BM_ImportOfficialPools(benchmark::State& state)
+{
     if (officialPools().size() != 3) {
         state.SkipWithError("the official pools are not beside this checkout");
         return;

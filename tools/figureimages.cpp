@@ -9,7 +9,8 @@
 
 namespace poolimport {
 
-std::optional<FigureOption> parseFigureOption(const QString& option) {
+std::optional<FigureOption> parseFigureOption(const QString& option)
+{
     static const QRegularExpression pattern(
         QStringLiteral(R"(^([^=]+)=(.+?)(?:@(\d+),(\d+),(\d+),(\d+))?$)"));
     const QRegularExpressionMatch match = pattern.match(option);
@@ -30,13 +31,15 @@ std::optional<FigureOption> parseFigureOption(const QString& option) {
 }
 
 namespace {
-bool isBlank(QRgb pixel) {
+bool isBlank(QRgb pixel)
+{
     return qAlpha(pixel) < 16 || qGray(pixel) > 235;
 }
 
 // Cuts away the white around a figure (pages of figures have wide margins) and puts a
 // small white border around it.
-QImage trimMargins(const QImage& image) {
+QImage trimMargins(const QImage& image)
+{
     const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
     int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
     for (int y = 0; y < rgb.height(); ++y) {
@@ -62,7 +65,8 @@ QImage trimMargins(const QImage& image) {
 }
 } // namespace
 
-std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target) {
+std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target)
+{
     QImage picture(image.path);
     if (picture.isNull())
         return QStringLiteral("%1 is no readable image").arg(image.path);

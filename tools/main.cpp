@@ -24,12 +24,14 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-QTextStream& out() {
+QTextStream& out()
+{
     static QTextStream stream(stdout);
     return stream;
 }
 
-QTextStream& err() {
+QTextStream& err()
+{
     static QTextStream stream(stderr);
     return stream;
 }
@@ -44,7 +46,8 @@ const char* const kUsageText =
     "SOURCE is official pool text (UTF-8 or Windows-1252), a folder with one file per\n"
     "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n";
 
-int usage(const QString& problem = {}) {
+int usage(const QString& problem = {})
+{
     if (!problem.isEmpty())
         err() << "vorpella-pool: " << problem << "\n";
     err() << kUsageText;
@@ -54,7 +57,8 @@ int usage(const QString& problem = {}) {
 
 // Reads the options of one command; the first argument is the program, the second the
 // command. Returns the positional arguments, or nothing after a usage error.
-std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments) {
+std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments)
+{
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     QStringList rest = arguments;
     rest.removeAt(1);
@@ -73,7 +77,8 @@ struct ImportOptions {
     QStringList sources;
 };
 
-bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images) {
+bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
+{
     const QDir dir(folder);
     if (!dir.exists())
         return false;
@@ -97,7 +102,8 @@ struct FigurePlan {
 
 FigurePlan planFigures(const std::vector<Question>& questions,
                        const std::vector<FigureRow>& sourceRows,
-                       const QMap<QString, FigureImage>& images) {
+                       const QMap<QString, FigureImage>& images)
+{
     FigurePlan plan;
     QSet<QString> numbers;
     for (const Question& q : questions)
@@ -134,7 +140,8 @@ FigurePlan planFigures(const std::vector<Question>& questions,
     return plan;
 }
 
-int import(const ImportOptions& options) {
+int import(const ImportOptions& options)
+{
     const QFileInfo output(options.output);
     if (output.isDir()) {
         err() << options.output << ": is a folder\n";
@@ -234,7 +241,8 @@ int import(const ImportOptions& options) {
     return kOk;
 }
 
-int importCommand(const QStringList& arguments) {
+int importCommand(const QStringList& arguments)
+{
     QCommandLineParser parser;
     const QCommandLineOption outputOption(
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
@@ -275,13 +283,15 @@ int importCommand(const QStringList& arguments) {
     return import(options);
 }
 
-std::optional<QString> databaseArgument(const QStringList& positional) {
+std::optional<QString> databaseArgument(const QStringList& positional)
+{
     if (positional.size() > 1)
         return std::nullopt;
     return positional.isEmpty() ? pool::kDatabaseFileName : positional.front();
 }
 
-int checkCommand(const QStringList& arguments) {
+int checkCommand(const QStringList& arguments)
+{
     QCommandLineParser parser;
     const auto positional = parse(parser, arguments);
     if (!positional)
@@ -307,7 +317,8 @@ int checkCommand(const QStringList& arguments) {
     return findings.isEmpty() ? kOk : kFailed;
 }
 
-int exportCommand(const QStringList& arguments) {
+int exportCommand(const QStringList& arguments)
+{
     QCommandLineParser parser;
     const QCommandLineOption outputOption(
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
@@ -351,7 +362,8 @@ int exportCommand(const QStringList& arguments) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString command = arguments.value(1);

@@ -10,14 +10,16 @@
 namespace poolimport {
 
 namespace {
-QString where(const QString& table, qsizetype row, const QString& number) {
+QString where(const QString& table, qsizetype row, const QString& number)
+{
     if (number.isEmpty())
         return QStringLiteral("%1 record %2").arg(table).arg(row + 1);
     return QStringLiteral("%1 record %2 (%3)").arg(table).arg(row + 1).arg(number);
 }
 } // namespace
 
-QStringList checkDatabase(const pool::Database& database) {
+QStringList checkDatabase(const pool::Database& database)
+{
     QStringList findings;
     const pool::Table& table = database.pool();
     int columns[7];

@@ -15,7 +15,8 @@
 namespace poolimport {
 
 StagedFile::StagedFile(QString target)
-    : m_target(std::move(target)) {
+    : m_target(std::move(target))
+{
     const QFileInfo info(m_target);
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                         QStringLiteral(".XXXXXX"));
@@ -32,12 +33,14 @@ StagedFile::StagedFile(QString target)
     ::chmod(QFile::encodeName(m_tempPath).constData(), 0666 & ~mask);
 }
 
-StagedFile::~StagedFile() {
+StagedFile::~StagedFile()
+{
     if (!m_committed && !m_tempPath.isEmpty())
         QFile::remove(m_tempPath);
 }
 
-bool StagedFile::commit(bool replace) {
+bool StagedFile::commit(bool replace)
+{
     if (m_tempPath.isEmpty())
         return false;
     const QByteArray from = QFile::encodeName(m_tempPath);
@@ -73,26 +76,32 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 class Writer {
 public:
     explicit Writer(sqlite3* db)
-        : m_db(db) {}
+        : m_db(db)
+    {
+    }
 
     bool exec(const char* sql) { return check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr)); }
 
-    StmtHandle prepare(const char* sql) {
+    StmtHandle prepare(const char* sql)
+    {
         sqlite3_stmt* stmt = nullptr;
         check(sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr));
         return StmtHandle(stmt, &sqlite3_finalize);
     }
 
-    void bind(sqlite3_stmt* stmt, int index, const QString& value) {
+    void bind(sqlite3_stmt* stmt, int index, const QString& value)
+    {
         const QByteArray utf8 = value.toUtf8();
         check(sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     }
 
-    void bind(sqlite3_stmt* stmt, int index, int value) {
+    void bind(sqlite3_stmt* stmt, int index, int value)
+    {
         check(sqlite3_bind_int(stmt, index, value));
     }
 
-    void step(sqlite3_stmt* stmt) {
+    void step(sqlite3_stmt* stmt)
+    {
         if (m_failed)
             return;
         if (sqlite3_step(stmt) != SQLITE_DONE)
@@ -104,7 +113,8 @@ public:
     const QString& error() const { return m_error; }
 
 private:
-    bool check(int code) {
+    bool check(int code)
+    {
         if (code == SQLITE_OK || code == SQLITE_DONE || code == SQLITE_ROW || m_failed)
             return !m_failed;
         m_failed = true;
@@ -118,7 +128,8 @@ private:
 };
 } // namespace
 
-std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents) {
+std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents)
+{
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

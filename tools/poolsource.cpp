@@ -11,7 +11,8 @@
 
 namespace poolimport {
 
-SourceKind sourceKind(const QString& path) {
+SourceKind sourceKind(const QString& path)
+{
     const QFileInfo info(path);
     if (info.isDir())
         return SourceKind::Folder;
@@ -26,17 +27,20 @@ SourceKind sourceKind(const QString& path) {
 }
 
 namespace {
-Problem wholeSourceProblem(const QString& file, Reason reason, const QString& detail) {
+Problem wholeSourceProblem(const QString& file, Reason reason, const QString& detail)
+{
     return {file, 0, reason, detail, {}};
 }
 
-void requireQuestions(SourceContents& contents, const QString& file) {
+void requireQuestions(SourceContents& contents, const QString& file)
+{
     if (contents.questions.empty() && contents.problems.empty())
         contents.problems.push_back(
             wholeSourceProblem(file, Reason::NoQuestions, QStringLiteral("no questions found")));
 }
 
-std::optional<QByteArray> readAll(const QString& path, SourceContents& contents) {
+std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         contents.problems.push_back(wholeSourceProblem(
@@ -47,13 +51,15 @@ std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
     return file.readAll();
 }
 
-void append(SourceContents& into, ScanResult&& scan) {
+void append(SourceContents& into, ScanResult&& scan)
+{
     std::move(scan.questions.begin(), scan.questions.end(), std::back_inserter(into.questions));
     std::move(scan.problems.begin(), scan.problems.end(), std::back_inserter(into.problems));
 }
 } // namespace
 
-SourceContents readTextFile(const QString& path) {
+SourceContents readTextFile(const QString& path)
+{
     SourceContents contents;
     if (auto bytes = readAll(path, contents))
         append(contents, scanPoolText(decodePoolText(*bytes), path));
@@ -61,7 +67,8 @@ SourceContents readTextFile(const QString& path) {
     return contents;
 }
 
-SourceContents readQuestionFolder(const QString& path) {
+SourceContents readQuestionFolder(const QString& path)
+{
     SourceContents contents;
     const QDir dir(path);
     QStringList names;
@@ -88,7 +95,8 @@ SourceContents readQuestionFolder(const QString& path) {
     return contents;
 }
 
-SourceContents readDatabase(const pool::Database& database) {
+SourceContents readDatabase(const pool::Database& database)
+{
     SourceContents contents;
     const QString& file = database.path();
     const pool::Table& table = database.pool();
@@ -147,7 +155,8 @@ SourceContents readDatabase(const pool::Database& database) {
     return contents;
 }
 
-SourceContents readDatabase(const QString& path, const pool::OpenOptions& options) {
+SourceContents readDatabase(const QString& path, const pool::OpenOptions& options)
+{
     auto opened = pool::Database::open(path, options);
     if (auto* error = std::get_if<pool::StoreError>(&opened)) {
         SourceContents contents;
@@ -157,7 +166,8 @@ SourceContents readDatabase(const QString& path, const pool::OpenOptions& option
     return readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
 }
 
-SourceContents readSource(const QString& path, const pool::OpenOptions& options) {
+SourceContents readSource(const QString& path, const pool::OpenOptions& options)
+{
     switch (sourceKind(path)) {
     case SourceKind::Folder:
         return readQuestionFolder(path);
@@ -169,7 +179,8 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options)
     return readTextFile(path);
 }
 
-std::vector<Problem> removeDuplicates(std::vector<Question>& questions) {
+std::vector<Problem> removeDuplicates(std::vector<Question>& questions)
+{
     std::vector<Problem> problems;
     QHash<QString, qsizetype> first;
     first.reserve(qsizetype(questions.size()));
@@ -195,7 +206,8 @@ std::vector<Problem> removeDuplicates(std::vector<Question>& questions) {
 
 namespace {
 // A field on one line: the text format has no line breaks inside a field.
-QString oneLine(const QString& field) {
+QString oneLine(const QString& field)
+{
     QString s = field;
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(u'\n', u' ');
@@ -204,7 +216,8 @@ QString oneLine(const QString& field) {
 }
 } // namespace
 
-ExportResult exportText(const std::vector<Question>& questions) {
+ExportResult exportText(const std::vector<Question>& questions)
+{
     ExportResult result;
     for (const Question& q : questions) {
         Question header = q;

@@ -6,7 +6,8 @@
 
 namespace poolimport {
 
-QString Problem::message() const {
+QString Problem::message() const
+{
     QString where = file;
     if (line > 0)
         where += u':' + QString::number(line);
@@ -15,7 +16,8 @@ QString Problem::message() const {
     return QStringLiteral("%1: %2").arg(where, detail);
 }
 
-QString decodePoolText(const QByteArray& bytes) {
+QString decodePoolText(const QByteArray& bytes)
+{
     // Notepad's "Unicode" files are UTF-16 with a byte order mark.
     if (const auto bom = QStringConverter::encodingForData(bytes);
         bom == QStringConverter::Utf16LE || bom == QStringConverter::Utf16BE) {
@@ -39,13 +41,15 @@ QString decodePoolText(const QByteArray& bytes) {
 
 namespace {
 
-bool isNumberAt(QStringView s) {
+bool isNumberAt(QStringView s)
+{
     return s.size() >= 5 && s[0].isUpper() && s[0].unicode() < 128 && s[1].isDigit() &&
            s[2].isUpper() && s[2].unicode() < 128 && s[3].isDigit() && s[4].isDigit();
 }
 
 // A line that begins with a question number followed by a space, a bracket or nothing.
-bool isHeaderLike(QStringView line) {
+bool isHeaderLike(QStringView line)
+{
     if (!isNumberAt(line))
         return false;
     if (line.size() == 5)
@@ -54,18 +58,21 @@ bool isHeaderLike(QStringView line) {
     return next.isSpace() || next == u'(' || next == u'[';
 }
 
-bool isBlockEnd(QStringView line) {
+bool isBlockEnd(QStringView line)
+{
     return line == u"~~";
 }
 
-bool isEndMarker(QStringView line) {
+bool isEndMarker(QStringView line)
+{
     return line.startsWith(u"~~") && line.contains(u"end of question pool", Qt::CaseInsensitive);
 }
 
 // "A. text" (or "A." alone): the answer index 0 to 3, else -1. The official General pool
 // has "D.A DX spotting system", so the space may be missing, but not in an abbreviation
 // such as "D.C." at the start of a wrapped line.
-int answerLineIndex(QStringView line) {
+int answerLineIndex(QStringView line)
+{
     if (line.size() < 2 || line[1] != u'.')
         return -1;
     if (line.size() > 2 && !line[2].isSpace() && line.size() > 3 && line[3] == u'.')
@@ -76,13 +83,15 @@ int answerLineIndex(QStringView line) {
     return letter - u'A';
 }
 
-QChar letterOf(int index) {
+QChar letterOf(int index)
+{
     return QChar(u'A' + index);
 }
 
 // Appends a wrapped line. A line that ends in a hyphen right after a letter or digit was
 // broken inside a compound ("non-" / "government"), so it joins without a space.
-void appendWrapped(QString& field, QStringView line) {
+void appendWrapped(QString& field, QStringView line)
+{
     if (field.isEmpty()) {
         field = line.toString();
         return;
@@ -97,7 +106,8 @@ void appendWrapped(QString& field, QStringView line) {
 // Lines of the errata notes at the top of an official file: from the first title with
 // "Errata" to the syllabus title. Without a syllabus after them nothing is skipped, so a
 // file without the official preamble is read whole.
-std::pair<qsizetype, qsizetype> errataRange(const QList<QStringView>& lines) {
+std::pair<qsizetype, qsizetype> errataRange(const QList<QStringView>& lines)
+{
     qsizetype start = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
@@ -116,10 +126,13 @@ class Scanner {
 public:
     Scanner(const QString& file, ScanResult& result)
         : m_file(file)
-        , m_result(result) {}
+        , m_result(result)
+    {
+    }
 
     // Returns false once the end marker has been read.
-    bool line(QStringView text, int lineNumber) {
+    bool line(QStringView text, int lineNumber)
+    {
         if (text.isEmpty())
             return true;
         if (isEndMarker(text)) {
@@ -146,7 +159,8 @@ public:
 
     // The end of the text, or the end marker: a block with all its answers is complete
     // there even without "~~" (the one-file-per-question folders have none).
-    void finishAtEnd() {
+    void finishAtEnd()
+    {
         if (m_state == State::InBlock)
             finishBlock(m_current.line);
         m_state = State::Outside;
@@ -155,7 +169,8 @@ public:
 private:
     enum class State { Outside, InBlock, Skipping };
 
-    void header(QStringView text, int lineNumber) {
+    void header(QStringView text, int lineNumber)
+    {
         const QString number = text.left(5).toString();
         const QStringView rest = text.mid(5).trimmed();
         if (rest.startsWith(u"Question Deleted", Qt::CaseInsensitive)) {
@@ -186,7 +201,8 @@ private:
         m_state = State::InBlock;
     }
 
-    void blockLine(QStringView text, int lineNumber) {
+    void blockLine(QStringView text, int lineNumber)
+    {
         if (isBlockEnd(text)) {
             finishBlock(lineNumber);
             m_state = State::Outside;
@@ -227,7 +243,8 @@ private:
 
     bool complete() const { return m_part == 3; }
 
-    void finishBlock(int lineNumber) {
+    void finishBlock(int lineNumber)
+    {
         if (m_current.question.isEmpty()) {
             fail(m_current.line, Reason::MissingQuestion, m_current.number,
                  QStringLiteral("the question text is missing"));
@@ -250,7 +267,8 @@ private:
         m_current = Question{};
     }
 
-    void fail(int lineNumber, Reason reason, const QString& number, const QString& detail) {
+    void fail(int lineNumber, Reason reason, const QString& number, const QString& detail)
+    {
         m_result.problems.push_back({m_file, lineNumber, reason, detail, number});
         m_state = State::Skipping;
     }
@@ -264,7 +282,8 @@ private:
 
 // A line as the scanner sees it: without form feeds and other control characters, with
 // tabs and the spaces around it removed.
-QStringView cleanLine(QStringView raw, QString& buffer) {
+QStringView cleanLine(QStringView raw, QString& buffer)
+{
     bool plain = true;
     for (QChar c : raw) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
@@ -286,7 +305,8 @@ QStringView cleanLine(QStringView raw, QString& buffer) {
 
 } // namespace
 
-ScanResult scanPoolText(const QString& text, const QString& file) {
+ScanResult scanPoolText(const QString& text, const QString& file)
+{
     ScanResult result;
     // Line breaks: LF, CRLF, or a lone CR; a CR left before LF is removed by cleanLine.
     const QList<QStringView> lines = QStringView(text).split(u'\n');
@@ -304,7 +324,8 @@ ScanResult scanPoolText(const QString& text, const QString& file) {
     return result;
 }
 
-QString headerLine(const Question& question) {
+QString headerLine(const Question& question)
+{
     QString header = QStringLiteral("%1 (%2)").arg(question.number, letterOf(question.answer - 1));
     if (!question.reference.isEmpty())
         header += QStringLiteral(" [%1]").arg(question.reference);
@@ -313,14 +334,16 @@ QString headerLine(const Question& question) {
 
 namespace {
 // A rule number such as "97.3(a)(22)" or "1.931", which the hint marks with "§".
-bool isRuleNumber(QStringView item) {
+bool isRuleNumber(QStringView item)
+{
     qsizetype i = 0;
     while (i < item.size() && item[i].isDigit())
         ++i;
     return i > 0 && i + 1 < item.size() && item[i] == u'.' && item[i + 1].isDigit();
 }
 
-QStringView withoutPartPrefix(QStringView item) {
+QStringView withoutPartPrefix(QStringView item)
+{
     for (QStringView prefix : {QStringView(u"FCC Part "), QStringView(u"Part ")}) {
         if (item.startsWith(prefix) && isRuleNumber(item.mid(prefix.size())))
             return item.mid(prefix.size());
@@ -329,7 +352,8 @@ QStringView withoutPartPrefix(QStringView item) {
 }
 } // namespace
 
-QString hintFromReference(const QString& reference) {
+QString hintFromReference(const QString& reference)
+{
     const QString trimmed = reference.trimmed();
     if (trimmed.isEmpty())
         return {};
@@ -343,7 +367,8 @@ QString hintFromReference(const QString& reference) {
              items.join(QStringLiteral(", ")));
 }
 
-std::optional<QString> referenceFromHint(const QString& hint) {
+std::optional<QString> referenceFromHint(const QString& hint)
+{
     for (QStringView prefix : {QStringView(u"See FCC rules "), QStringView(u"See FCC rule ")}) {
         if (!hint.startsWith(prefix) || !hint.endsWith(u'.'))
             continue;
@@ -356,7 +381,8 @@ std::optional<QString> referenceFromHint(const QString& hint) {
     return std::nullopt;
 }
 
-std::optional<QString> normalizeFigureName(const QString& name) {
+std::optional<QString> normalizeFigureName(const QString& name)
+{
     static const QRegularExpression pattern(QStringLiteral(R"(^([A-Za-z])(?:(\d+)-|-)?(\d+)$)"));
     const QRegularExpressionMatch match = pattern.match(name.trimmed());
     if (!match.hasMatch())
@@ -368,7 +394,8 @@ std::optional<QString> normalizeFigureName(const QString& name) {
     return normalized;
 }
 
-QStringList figureReferences(const QString& text) {
+QStringList figureReferences(const QString& text)
+{
     if (!text.contains(u"igure"))
         return {};
     static const QRegularExpression pattern(
@@ -381,7 +408,8 @@ QStringList figureReferences(const QString& text) {
     return names;
 }
 
-QString officialOrderKey(const QString& number) {
+QString officialOrderKey(const QString& number)
+{
     if (!isNumberAt(number))
         return u'~' + number;
     QString key = number;

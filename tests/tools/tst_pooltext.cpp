@@ -19,11 +19,13 @@ const QString kT1A01 = QStringLiteral("T1A01 (C) [97.1]\n"
                                       "D. All these choices are correct\n"
                                       "~~\n");
 
-QString sharedPool(const QString& name) {
+QString sharedPool(const QString& name)
+{
     return QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + name;
 }
 
-const Question* find(const std::vector<Question>& questions, const QString& number) {
+const Question* find(const std::vector<Question>& questions, const QString& number)
+{
     for (const Question& q : questions) {
         if (q.number == number)
             return &q;
@@ -55,7 +57,8 @@ private slots:
 
 // Cases: the text, then the number, question, answers A to D joined by "|", the answer and
 // the hint of the one question it must give.
-void TestPoolText::scansBlocks_data() {
+void TestPoolText::scansBlocks_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("question");
@@ -143,7 +146,8 @@ void TestPoolText::scansBlocks_data() {
         << "a|b|c|d" << 3 << "See FCC rule §97.1.";
 }
 
-void TestPoolText::scansBlocks() {
+void TestPoolText::scansBlocks()
+{
     QFETCH(QString, text);
     const ScanResult result = scanPoolText(text, QStringLiteral("pool.txt"));
     for (const Problem& problem : result.problems)
@@ -160,7 +164,8 @@ void TestPoolText::scansBlocks() {
     QCOMPARE(q.file, QStringLiteral("pool.txt"));
 }
 
-void TestPoolText::reportsBadBlocks_data() {
+void TestPoolText::reportsBadBlocks_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("reason");
     QTest::addColumn<int>("line");
@@ -197,7 +202,8 @@ void TestPoolText::reportsBadBlocks_data() {
         << int(Reason::MissingEnd) << 1 << "does not end with \"~~\" before line 8";
 }
 
-void TestPoolText::reportsBadBlocks() {
+void TestPoolText::reportsBadBlocks()
+{
     QFETCH(QString, text);
     QFETCH(int, reason);
     QFETCH(int, line);
@@ -214,7 +220,8 @@ void TestPoolText::reportsBadBlocks() {
         QVERIFY(q.number != u"T1A01");
 }
 
-void TestPoolText::goesOnAfterABadBlock() {
+void TestPoolText::goesOnAfterABadBlock()
+{
     const QString text = QStringLiteral("T1A01 (C)\nQ?\nA. a\nC. c\nD. d\nstray text\n~~\n"
                                         "T1A02 (B)\nQ2?\nA. a\nB. b\nC. c\nD. d\n~~\n"
                                         "T1A03 (X)\nQ3?\nA. a\nB. b\nC. c\nD. d\n~~\n"
@@ -231,7 +238,8 @@ void TestPoolText::goesOnAfterABadBlock() {
     QCOMPARE(result.questions[1].answer, 4);
 }
 
-void TestPoolText::decodesEncodings_data() {
+void TestPoolText::decodesEncodings_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::addRow("UTF-8") << QByteArray("\xe2\x80\x9creverse\xe2\x80\x9d \xc2\xa7"
@@ -254,12 +262,14 @@ void TestPoolText::decodesEncodings_data() {
     QTest::addRow("plain ASCII") << QByteArray("T1A01 (C)\r\n") << QStringLiteral("T1A01 (C)\r\n");
 }
 
-void TestPoolText::decodesEncodings() {
+void TestPoolText::decodesEncodings()
+{
     QFETCH(QByteArray, bytes);
     QTEST(decodePoolText(bytes), "text");
 }
 
-void TestPoolText::hintsFromReferences_data() {
+void TestPoolText::hintsFromReferences_data()
+{
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("hint");
     QTest::addRow("one rule") << "97.1"
@@ -282,7 +292,8 @@ void TestPoolText::hintsFromReferences_data() {
                                  << "";
 }
 
-void TestPoolText::hintsFromReferences() {
+void TestPoolText::hintsFromReferences()
+{
     QFETCH(QString, reference);
     QFETCH(QString, hint);
     QCOMPARE(hintFromReference(reference), hint);
@@ -294,7 +305,8 @@ void TestPoolText::hintsFromReferences() {
     QCOMPARE(hintFromReference(*back), hint);
 }
 
-void TestPoolText::hintsThatAreNoReference() {
+void TestPoolText::hintsThatAreNoReference()
+{
     QVERIFY(!referenceFromHint(QStringLiteral("Ohm's law: E = I x R")));
     QVERIFY(!referenceFromHint(QStringLiteral("See FCC rule §97.1")));
     QVERIFY(!referenceFromHint(QStringLiteral("See FCC rules §97.1.")));
@@ -302,7 +314,8 @@ void TestPoolText::hintsThatAreNoReference() {
     QVERIFY(!referenceFromHint(QString()));
 }
 
-void TestPoolText::figureReferences_data() {
+void TestPoolText::figureReferences_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
     QTest::addRow("technician") << "In figure T-1, what is component 2?" << QStringList{"T-1"};
@@ -318,12 +331,14 @@ void TestPoolText::figureReferences_data() {
     QTest::addRow("word after the name") << "see figure T-1a" << QStringList{};
 }
 
-void TestPoolText::figureReferences() {
+void TestPoolText::figureReferences()
+{
     QFETCH(QString, text);
     QTEST(poolimport::figureReferences(text), "names");
 }
 
-void TestPoolText::exportReadsBackTheSame() {
+void TestPoolText::exportReadsBackTheSame()
+{
     const QString text =
         kT1A01 +
         QStringLiteral("T1A02 (A) [97.9(a), 97.17(a)]\nQuestion\nover two lines?\nA. one\nB. "
@@ -355,7 +370,8 @@ void TestPoolText::exportReadsBackTheSame() {
 // Counts checked by hand: the sum of each syllabus' question counts, less the questions
 // that errata withdrew after that syllabus was written (General: G1A04 and G1C09; Extra:
 // E2A13, E4D05 and E9E10).
-void TestPoolText::officialPools_data() {
+void TestPoolText::officialPools_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("count");
     QTest::addColumn<QChar>("element");
@@ -369,7 +385,8 @@ void TestPoolText::officialPools_data() {
                            << QStringList{"E2A13", "E4D05", "E6D07", "E9E10"};
 }
 
-void TestPoolText::officialPools() {
+void TestPoolText::officialPools()
+{
     QFETCH(QString, file);
     QFETCH(int, count);
     QFETCH(QChar, element);
@@ -417,7 +434,8 @@ void TestPoolText::officialPools() {
         QVERIFY2(!seen.contains(number), qPrintable(number));
 }
 
-void TestPoolText::officialPoolKnownQuestions() {
+void TestPoolText::officialPoolKnownQuestions()
+{
     if (!QFile::exists(sharedPool(QStringLiteral("extra-2024-2028.txt"))))
         QSKIP("the official pools are not beside this checkout");
     const SourceContents technician =

@@ -19,7 +19,8 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList& arguments, const QString& workingDirectory = {}) {
+Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
+{
     QProcess process;
     process.setProgram(QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool"));
     process.setArguments(arguments);
@@ -35,13 +36,15 @@ Run runTool(const QStringList& arguments, const QString& workingDirectory = {}) 
     return run;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray fileHash(const QString& path) {
+QByteArray fileHash(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -49,7 +52,8 @@ QByteArray fileHash(const QString& path) {
 }
 
 // All values of a table, row by row, for comparing databases.
-QStringList tableRows(const pool::Table* table) {
+QStringList tableRows(const pool::Table* table)
+{
     QStringList rows;
     if (!table)
         return rows;
@@ -62,7 +66,8 @@ QStringList tableRows(const pool::Table* table) {
     return rows;
 }
 
-std::shared_ptr<const pool::Database> openPool(const QString& path) {
+std::shared_ptr<const pool::Database> openPool(const QString& path)
+{
     pool::OpenOptions options;
     options.jetReaderPath = fixtures::jetReaderPath();
     auto opened = pool::Database::open(path, options);
@@ -116,7 +121,8 @@ private slots:
     void usageErrors();
 };
 
-void TestPoolTool::importsText() {
+void TestPoolTool::importsText()
+{
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("pool.txt"));
     writeFile(source, kPoolText);
@@ -156,7 +162,8 @@ void TestPoolTool::importsText() {
              QStringList({"T-1.png", "Vask2.mdb"}));
 }
 
-void TestPoolTool::importsFiguresFromAFolder() {
+void TestPoolTool::importsFiguresFromAFolder()
+{
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("figs")));
@@ -176,7 +183,8 @@ void TestPoolTool::importsFiguresFromAFolder() {
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("E9-9.png"))));
 }
 
-void TestPoolTool::badInput_data() {
+void TestPoolTool::badInput_data()
+{
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("report");
     QTest::addRow("missing answer line")
@@ -192,7 +200,8 @@ void TestPoolTool::badInput_data() {
         << "pool.txt:17: T1A01: the number appears already at pool.txt:1";
 }
 
-void TestPoolTool::badInput() {
+void TestPoolTool::badInput()
+{
     QFETCH(QByteArray, text);
     QFETCH(QString, report);
     QTemporaryDir dir;
@@ -216,7 +225,8 @@ void TestPoolTool::badInput() {
     QCOMPARE(db->pool().value(0, 6), QStringLiteral("3"));
 }
 
-void TestPoolTool::duplicateAcrossSources() {
+void TestPoolTool::duplicateAcrossSources()
+{
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("a.txt")), kPoolText);
     writeFile(dir.filePath(QStringLiteral("b.txt")), "\n" + kPoolText);
@@ -233,7 +243,8 @@ void TestPoolTool::duplicateAcrossSources() {
     QCOMPARE(db->pool().rowCount(), 2);
 }
 
-void TestPoolTool::refusesToReplaceWithoutForce() {
+void TestPoolTool::refusesToReplaceWithoutForce()
+{
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
     const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
@@ -246,7 +257,8 @@ void TestPoolTool::refusesToReplaceWithoutForce() {
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-void TestPoolTool::replacesWithForce() {
+void TestPoolTool::replacesWithForce()
+{
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
     const QString output = dir.filePath(QStringLiteral("Vask2.mdb"));
@@ -261,7 +273,8 @@ void TestPoolTool::replacesWithForce() {
     QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
 }
 
-void TestPoolTool::failureLeavesExistingFileUntouched_data() {
+void TestPoolTool::failureLeavesExistingFileUntouched_data()
+{
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("figure"); // the bytes of the figure file, empty for none
     QTest::addColumn<QString>("report");
@@ -272,7 +285,8 @@ void TestPoolTool::failureLeavesExistingFileUntouched_data() {
         << QByteArray("Just a letter.\nRegards\n") << QByteArray() << "no questions found";
 }
 
-void TestPoolTool::failureLeavesExistingFileUntouched() {
+void TestPoolTool::failureLeavesExistingFileUntouched()
+{
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, figure);
     QFETCH(QString, report);
@@ -298,7 +312,8 @@ void TestPoolTool::failureLeavesExistingFileUntouched() {
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("T-1.png"))));
 }
 
-void TestPoolTool::importsQuestionFolder() {
+void TestPoolTool::importsQuestionFolder()
+{
     QTemporaryDir dir;
     QDir folder(dir.path());
     QVERIFY(folder.mkdir(QStringLiteral("T")));
@@ -337,7 +352,8 @@ void TestPoolTool::importsQuestionFolder() {
              qPrintable(renamed.err));
 }
 
-void TestPoolTool::importsInstalledHamexam() {
+void TestPoolTool::importsInstalledHamexam()
+{
     const QDir hamexam(QStringLiteral("/usr/share/hamexam"));
     if (!hamexam.exists(QStringLiteral("T")))
         QSKIP("Debian's hamexam is not installed");
@@ -360,13 +376,15 @@ void TestPoolTool::importsInstalledHamexam() {
     }
 }
 
-void TestPoolTool::importsDatabases_data() {
+void TestPoolTool::importsDatabases_data()
+{
     QTest::addColumn<bool>("jet");
     QTest::addRow("SQLite") << false;
     QTest::addRow("Access") << true;
 }
 
-void TestPoolTool::importsDatabases() {
+void TestPoolTool::importsDatabases()
+{
     QFETCH(bool, jet);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("old")));
@@ -415,7 +433,8 @@ void TestPoolTool::importsDatabases() {
 
 // The script that makes the bundled pool maps every figure that hamexam's questions name
 // to a part of its figure pages.
-void TestPoolTool::defaultPoolHasEveryFigure() {
+void TestPoolTool::defaultPoolHasEveryFigure()
+{
     if (!QDir(QStringLiteral("/usr/share/hamexam/Epngs")).exists())
         QSKIP("Debian's hamexam is not installed");
     QTemporaryDir dir;
@@ -445,7 +464,8 @@ void TestPoolTool::defaultPoolHasEveryFigure() {
     QVERIFY2(check.exitCode == 0, qPrintable(check.out));
 }
 
-void TestPoolTool::check_data() {
+void TestPoolTool::check_data()
+{
     QTest::addColumn<QVariantList>("row"); // number, question, A to D, answer
     QTest::addColumn<QString>("finding");
     auto row = [](const QVariant& number, const QVariant& question, const QVariant& answer) {
@@ -470,7 +490,8 @@ void TestPoolTool::check_data() {
     QTest::addRow("empty number") << row("", "Q", 1) << "pool record 3: field GNumber is empty";
 }
 
-void TestPoolTool::check() {
+void TestPoolTool::check()
+{
     QFETCH(QVariantList, row);
     QFETCH(QString, finding);
     QTemporaryDir dir;
@@ -484,7 +505,8 @@ void TestPoolTool::check() {
     QVERIFY(run.out.contains(QStringLiteral("1 problem(s) found")));
 }
 
-void TestPoolTool::checkCleanDatabase() {
+void TestPoolTool::checkCleanDatabase()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pool.db"));
     fixtures::writeSqlitePool(
@@ -529,7 +551,8 @@ void TestPoolTool::checkCleanDatabase() {
     QVERIFY(run.err.contains(QStringLiteral("does not exist")));
 }
 
-void TestPoolTool::exportWritesOfficialText() {
+void TestPoolTool::exportWritesOfficialText()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
     fixtures::writeSqlitePool(
@@ -565,7 +588,8 @@ void TestPoolTool::exportWritesOfficialText() {
     QVERIFY(run.out.startsWith(QStringLiteral("T1A02 (B)\n")));
 }
 
-void TestPoolTool::importExportImportGivesTheSameDatabase() {
+void TestPoolTool::importExportImportGivesTheSameDatabase()
+{
     QTemporaryDir dir;
     QByteArray text = kPoolText;
     const QString official = QStringLiteral(VORPELLA_SHARED_DIR "/pools/general-2023-2027.txt");
@@ -596,7 +620,8 @@ void TestPoolTool::importExportImportGivesTheSameDatabase() {
     QCOMPARE(tableRows(two->figures()), tableRows(one->figures()));
 }
 
-void TestPoolTool::usageErrors_data() {
+void TestPoolTool::usageErrors_data()
+{
     QTest::addColumn<QStringList>("arguments");
     QTest::addRow("no command") << QStringList{};
     QTest::addRow("unknown command") << QStringList{"convert"};
@@ -608,7 +633,8 @@ void TestPoolTool::usageErrors_data() {
     QTest::addRow("two databases to check") << QStringList{"check", "a.mdb", "b.mdb"};
 }
 
-void TestPoolTool::usageErrors() {
+void TestPoolTool::usageErrors()
+{
     QFETCH(QStringList, arguments);
     QTemporaryDir dir;
     const Run run = runTool(arguments, dir.path());
