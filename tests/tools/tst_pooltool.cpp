@@ -114,7 +114,7 @@ private slots:
     void defaultPoolHasEveryFigure();
     void check_data();
     void check();
-    void checkCleanDatabase();
+    void checkHintsFiguresAccessAndMissingFile();
     void exportWritesOfficialText();
     void importExportImportGivesTheSameDatabase();
     void usageErrors_data();
@@ -505,7 +505,7 @@ void TestPoolTool::check()
     QVERIFY(run.out.contains(QStringLiteral("1 problem(s) found")));
 }
 
-void TestPoolTool::checkCleanDatabase()
+void TestPoolTool::checkHintsFiguresAccessAndMissingFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pool.db"));
