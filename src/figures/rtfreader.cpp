@@ -80,6 +80,9 @@ const QSet<QByteArray>& skippedDestinations()
 constexpr int kMaxGroupDepth = 1000;
 constexpr int kMaxWordLength = 32;
 constexpr int kMaxParameterDigits = 10;
+// Every row of a table gets as many cells as its widest row, so one very wide row could
+// make a small file fill the memory. Cells beyond this go into the last one.
+constexpr std::size_t kMaxColumns = 64;
 
 class Parser {
 public:
@@ -376,6 +379,12 @@ private:
             return;
         if (!m_paragraph.runs.empty() || !m_cell.empty())
             cellEnd();
+        if (m_row.size() > kMaxColumns) {
+            Cell& last = m_row[kMaxColumns - 1];
+            for (std::size_t extra = kMaxColumns; extra < m_row.size(); ++extra)
+                last.insert(last.end(), m_row[extra].begin(), m_row[extra].end());
+            m_row.resize(kMaxColumns);
+        }
         if (!m_tableOpen) {
             m_blocks.push_back(Block{{}, {}, true});
             m_tableOpen = true;

@@ -109,6 +109,7 @@ private slots:
     void unicodeAboveSignedRange();
     void alignmentAndSize();
     void deepNesting();
+    void veryWideRow();
     void aftDocument();
     void cxrefExamples_data();
     void cxrefExamples();
@@ -250,6 +251,25 @@ void TestRtfReader::deepNesting()
     rtf += QByteArray(depth, '{') + "{\\b deep}" + QByteArray(depth, '}') + " end}";
     const auto document = toDocument(rtf);
     QCOMPARE(document->toPlainText(), u"deep end"_s);
+}
+
+void TestRtfReader::veryWideRow()
+{
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 1000; ++i)
+        rtf += "\\intbl x\\cell\\row ";
+    rtf += "\\intbl ";
+    for (int i = 0; i < 500; ++i)
+        rtf += "y\\cell ";
+    rtf += "\\row}";
+    const auto document = toDocument(rtf);
+    QTextTable* table = firstTable(*document);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 1001);
+    QCOMPARE(table->columns(), 64);
+    // Nothing is lost: the cells beyond the last column are kept in it.
+    QCOMPARE(document->toPlainText().count(u'y'), 500);
+    QCOMPARE(describeCell(table->cellAt(1000, 63)).count(u'y'), 500 - 63);
 }
 
 void TestRtfReader::aftDocument()
