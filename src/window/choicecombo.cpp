@@ -13,6 +13,9 @@ ChoiceCombo::ChoiceCombo(QWidget* parent)
     // completes nor selects an entry, so typing never counts as a choice.
     setCompleter(nullptr);
     setDuplicatesEnabled(true);
+    // Qt also selects the entry that matches the typed text when editing finishes (Enter,
+    // or the focus leaving) and reports that as activated.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::activated, this, &ChoiceCombo::chosen);
 }
 

@@ -1,5 +1,6 @@
 #include "datacontrol.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -36,6 +37,8 @@ QToolButton* makeArrow(QWidget* parent, const char* name, Arrow arrow)
     button->setIconSize(QSize(10, 10));
     // The browse control never takes the keyboard focus.
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(16);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     return button;
 }
 } // namespace
@@ -55,6 +58,14 @@ DataControl::DataControl(const QString& name, const QString& caption, QWidget* p
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setAutoFillBackground(true);
     m_caption->setBackgroundRole(QPalette::Base);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(m_first);
+    layout->addWidget(m_previous);
+    layout->addWidget(m_caption, 1);
+    layout->addWidget(m_next);
+    layout->addWidget(m_last);
     connect(m_first, &QToolButton::clicked, &m_recordset, &pool::Recordset::MoveFirst);
     connect(m_previous, &QToolButton::clicked, &m_recordset, &pool::Recordset::MovePrevious);
     connect(m_next, &QToolButton::clicked, &m_recordset, &pool::Recordset::MoveNext);
@@ -69,22 +80,6 @@ QString DataControl::caption() const
 QToolButton* DataControl::arrow(const char* name) const
 {
     return findChild<QToolButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-}
-
-void DataControl::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    const QRect inner = contentsRect();
-    const int side = inner.height();
-    const int arrowWidth = side * 2 / 3;
-    int x = inner.left();
-    m_first->setGeometry(x, inner.top(), arrowWidth, side);
-    m_previous->setGeometry(x += arrowWidth, inner.top(), arrowWidth, side);
-    const int captionLeft = x + arrowWidth;
-    const int captionRight = inner.right() + 1 - 2 * arrowWidth;
-    m_caption->setGeometry(captionLeft, inner.top(), captionRight - captionLeft, side);
-    m_next->setGeometry(captionRight, inner.top(), arrowWidth, side);
-    m_last->setGeometry(captionRight + arrowWidth, inner.top(), arrowWidth, side);
 }
 
 } // namespace window

@@ -23,9 +23,6 @@ public:
     // The arrows, for the tests: "moveFirst", "movePrevious", "moveNext", "moveLast".
     QToolButton* arrow(const char* name) const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     pool::Recordset m_recordset;
     QLabel* m_caption;

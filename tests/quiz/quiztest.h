@@ -1,0 +1,180 @@
+#pragma once
+
+#include "quiz/quizwindow.h"
+#include "support/fixtures.h"
+#include "window/choicecombo.h"
+#include "window/clicklabel.h"
+#include "window/datacontrol.h"
+#include "window/dialogs.h"
+#include "window/hiddenbox.h"
+#include "window/random.h"
+#include "window/twips.h"
+
+#include <QAbstractItemView>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// A quiz window over a question database that the test writes, with dialogs the test
+// answers and a fixed answer order.
+namespace quiztest {
+
+class FakeDialogs final : public window::Dialogs {
+public:
+    QStringList messages;
+    QStringList prompts;
+    std::deque<QString> inputs; // answers to the input box; empty means cancel
+    // Runs while a message is open, as the user would look at the window then.
+    std::function<void(const QString&)> whileMessageOpen;
+
+    void message(QWidget*, const QString& text) override
+    {
+        messages << text;
+        if (whileMessageOpen)
+            whileMessageOpen(text);
+    }
+    QString input(QWidget*, const QString& prompt) override
+    {
+        prompts << prompt;
+        if (inputs.empty())
+            return {};
+        QString typed = inputs.front();
+        inputs.pop_front();
+        return typed;
+    }
+};
+
+class FixedRandom final : public window::RandomSource {
+public:
+    explicit FixedRandom(float r)
+        : m_r(r)
+    {
+    }
+    float nextSingle() override { return m_r; }
+
+private:
+    float m_r;
+};
+
+// The r that draws answer order k.
+inline float randomForOrder(int k)
+{
+    return (float(k) - 0.5f) / 6.0f;
+}
+
+// A figure table that names no question of the tests, so that no bitmap is looked for.
+inline std::vector<fixtures::FigureRow> noFigures()
+{
+    return {{QStringLiteral("Z9Z99"), QStringLiteral("none.bmp"), QStringLiteral("corner")}};
+}
+
+struct Quiz {
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FixedRandom random;
+    std::unique_ptr<frmQuiz> window;
+
+    explicit Quiz(int order = 1)
+        : random(randomForOrder(order))
+    {
+    }
+
+    QString databasePath() const { return dir.filePath(QStringLiteral("Vask2.mdb")); }
+
+    // Writes the database and makes the window, without opening the cursors yet.
+    void create(const std::vector<fixtures::PoolRow>& pool,
+                const std::vector<fixtures::HintRow>& hints = {},
+                const std::vector<fixtures::FigureRow>& figures = noFigures())
+    {
+        QVERIFY(dir.isValid());
+        fixtures::writeSqlitePool(databasePath(), pool, hints, figures);
+        window = std::make_unique<frmQuiz>(dialogs, random, databasePath());
+    }
+
+    // Makes the window and shows its first question.
+    void start(const std::vector<fixtures::PoolRow>& pool,
+               const std::vector<fixtures::HintRow>& hints = {},
+               const std::vector<fixtures::FigureRow>& figures = noFigures())
+    {
+        create(pool, hints, figures);
+        if (window)
+            window->openCursors();
+    }
+
+    // Shows the window on the screen, for popups and posted clicks.
+    void show()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    window::HiddenBox* box(const char* name) const { return control<window::HiddenBox>(name); }
+    window::ClickLabel* label(const char* name) const { return control<window::ClickLabel>(name); }
+    window::ChoiceCombo* combo(const char* name) const { return control<window::ChoiceCombo>(name); }
+    window::DataControl* data(const char* name) const { return control<window::DataControl>(name); }
+    QPlainTextEdit* hintBox() const { return control<QPlainTextEdit>("Text10"); }
+
+    QString number() const { return box("Text1")->text(); }
+    QString shownNumber() const { return label("Label12")->text(); }
+    QString topic() const { return combo("Combo1")->text(); }
+
+    void clickArrow(const char* arrow) const
+    {
+        QTest::mouseClick(data("Data1")->arrow(arrow), Qt::LeftButton);
+    }
+    void clickLabel(const char* name) const
+    {
+        QTest::mouseClick(label(name), Qt::LeftButton);
+    }
+    void clickButton(const char* name) const
+    {
+        QTest::mouseClick(control<QWidget>(name), Qt::LeftButton);
+    }
+
+    // The answer label on screen row 1 to 4 (top row first).
+    window::ClickLabel* labelOnRow(int row) const
+    {
+        const int top = window::twipsToPixels(2520 + 600 * (row - 1));
+        for (const char* name : {"Label8", "Label9", "Label10", "Label11"}) {
+            if (label(name)->geometry().top() == top)
+                return label(name);
+        }
+        return nullptr;
+    }
+
+    // Picks an entry of a drop-down list with the mouse, as a user does.
+    static void choose(window::ChoiceCombo* combo, const QString& entry)
+    {
+        const int index = combo->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY2(index >= 0, qPrintable(entry));
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QModelIndex item = view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+        view->scrollTo(item);
+        const QPoint centre = view->visualRect(item).center();
+        QTest::mouseMove(view->viewport(), centre);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    }
+};
+
+inline QColor textColour(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+} // namespace quiztest

@@ -1,0 +1,564 @@
+// The quiz window as it opens: design layout, start-up, question display, a database that
+// cannot be used.
+#include "quiztest.h"
+
+#include "pool/questionnumber.h"
+#include "window/shape.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace quiztest;
+using fixtures::poolRow;
+
+namespace {
+
+QRect twips(int left, int top, int width, int height)
+{
+    return window::twipsRect(left, top, width, height);
+}
+
+std::vector<fixtures::PoolRow> threeQuestions()
+{
+    return {poolRow("T1A01", 3), poolRow("T5A01", 2), poolRow("T6A02", 1)};
+}
+
+QString textOf(QObject* control)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* combo = qobject_cast<window::ChoiceCombo*>(control))
+        return combo->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        return group->title();
+    if (auto* data = qobject_cast<window::DataControl*>(control))
+        return data->caption();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        return edit->toPlainText();
+    return {};
+}
+
+} // namespace
+
+class TestQuizStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designLayout_data();
+    void designLayout();
+    void designSettings();
+    void windowPlaceAndMenus();
+    void startupSequence();
+    void firstRecordOverlay();
+    void answerOrders_data();
+    void answerOrders();
+    void answerOrderKeptWhileBrowsing();
+    void browseArrows();
+    void topicFollowsQuestion_data();
+    void topicFollowsQuestion();
+    void hintLookupCriteria_data();
+    void hintLookupCriteria();
+    void emptyNumber();
+    void emptyPool();
+    void unopenableDatabase_data();
+    void unopenableDatabase();
+    void showingOpensTheCursors();
+    void exitEndsProgramWithEveryWindow_data();
+    void exitEndsProgramWithEveryWindow();
+};
+
+void TestQuizStartup::designLayout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("visible");
+
+    QTest::addRow("Shape3") << "Shape3" << "" << twips(120, 360, 7815, 615) << true;
+    QTest::addRow("Label7") << "Label7" << "Choose Current Topics:" << twips(240, 480, 3015, 255) << true;
+    QTest::addRow("Combo1") << "Combo1" << "Commission's Rules" << twips(3480, 480, 3855, 315) << true;
+    QTest::addRow("Command8") << "Command8" << "Hint" << twips(7200, 0, 735, 255) << true;
+    QTest::addRow("Shape2") << "Shape2" << "" << twips(120, 1080, 7815, 1215) << true;
+    QTest::addRow("Label5") << "Label5" << "Question number" << twips(240, 1200, 1455, 255) << true;
+    QTest::addRow("Label12") << "Label12" << "Lab12" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Label13") << "Label13" << "Lab13" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Command6") << "Command6" << "Search" << twips(360, 1920, 1095, 255) << true;
+    QTest::addRow("Shape1") << "Shape1" << "" << twips(120, 2400, 7815, 2535) << true;
+    QTest::addRow("Label6") << "Label6" << "Click The Answer" << twips(240, 3000, 855, 1095) << true;
+    QTest::addRow("Label1") << "Label1" << "A" << twips(1080, 2640, 375, 375) << true;
+    QTest::addRow("Label2") << "Label2" << "B" << twips(1080, 3240, 375, 375) << true;
+    QTest::addRow("Label3") << "Label3" << "C" << twips(1080, 3840, 375, 375) << true;
+    QTest::addRow("Label4") << "Label4" << "D" << twips(1080, 4320, 375, 375) << true;
+    QTest::addRow("Label8") << "Label8" << "Lab8" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Label9") << "Label9" << "Lab9" << twips(120, 0, 3495, 495) << true;
+    QTest::addRow("Label10") << "Label10" << "Lab10" << twips(0, 0, 3495, 495) << true;
+    QTest::addRow("Label11") << "Label11" << "Lab11" << twips(0, 0, 3495, 495) << true;
+    QTest::addRow("Frame1") << "Frame1" << "Mode" << twips(240, 3960, 855, 855) << true;
+    QTest::addRow("Option1") << "Option1" << "Quiz" << twips(120, 240, 615, 255) << true;
+    QTest::addRow("Option2") << "Option2" << "Drill" << twips(120, 480, 615, 255) << true;
+    QTest::addRow("Data1") << "Data1" << "Click Here To Browse" << twips(2880, 5040, 2895, 375) << true;
+    QTest::addRow("Combo2") << "Combo2" << "Missed" << twips(6000, 5040, 1095, 315) << true;
+    QTest::addRow("Command11") << "Command11" << "Show Picture" << twips(1560, 1440, 855, 615) << false;
+    QTest::addRow("Text10") << "Text10" << "" << twips(120, 5040, 2535, 375) << false;
+}
+
+void TestQuizStartup::designLayout()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+    QFETCH(bool, visible);
+
+    Quiz quiz;
+    quiz.create(threeQuestions());
+    auto* widget = quiz.window->findChild<QWidget*>(control);
+    QVERIFY2(widget, qPrintable(control));
+    QCOMPARE(textOf(widget), text);
+    QCOMPARE(widget->geometry(), place);
+    QCOMPARE(widget->isVisibleTo(quiz.window.get()), visible);
+}
+
+void TestQuizStartup::designSettings()
+{
+    Quiz quiz;
+    quiz.create(threeQuestions());
+    frmQuiz& window = *quiz.window;
+
+    QCOMPARE(window.findChild<window::ShapeOutline*>("Shape1")->borderColour(), QColor(255, 0, 0));
+    QCOMPARE(window.findChild<window::ShapeOutline*>("Shape2")->borderColour(), QColor(0, 0, 255));
+    QCOMPARE(window.findChild<window::ShapeOutline*>("Shape3")->borderColour(),
+             window.palette().color(QPalette::WindowText));
+    QCOMPARE(quiz.control<QPushButton>("Command11")->palette().color(QPalette::Button), QColor(255, 0, 0));
+
+    for (const char* name : {"Label8", "Label9", "Label10", "Label11", "Label12", "Label13"}) {
+        window::ClickLabel* label = quiz.label(name);
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(255, 255, 255));
+        QVERIFY(label->autoFillBackground());
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    }
+    QCOMPARE(quiz.control<QLabel>("Label6")->font().pointSizeF(), 12.0);
+    QCOMPARE(quiz.control<QLabel>("Label1")->font().pointSizeF(), 12.0);
+    QCOMPARE(quiz.control<QLabel>("Label7")->font().pointSizeF(), 9.75);
+    QVERIFY(quiz.control<QLabel>("Label5")->alignment() & Qt::AlignHCenter);
+
+    auto* hint = quiz.hintBox();
+    QCOMPARE(hint->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!hint->isReadOnly());
+
+    // The two lists keep exactly the program's entries.
+    for (const char* name : {"Combo1", "Combo2"}) {
+        QVERIFY(quiz.combo(name)->isEditable());
+        QCOMPARE(quiz.combo(name)->insertPolicy(), QComboBox::NoInsert);
+    }
+    QCOMPARE(quiz.combo("Combo2")->count(), 0);
+    QCOMPARE(quiz.combo("Combo2")->cursor().shape(), Qt::ArrowCursor);
+
+    // Hidden boxes carry the designed places.
+    QCOMPARE(quiz.box("Text1")->placeTwips(), QRect(360, 1560, 615, 285));
+    QCOMPARE(quiz.box("Text3")->placeTwips(), QRect(2520, 1200, 5175, 975));
+    QCOMPARE(quiz.box("Text4")->placeTwips(), QRect(480, 2520, 495, 375));
+    QVERIFY(!quiz.data("Data2")->isVisibleTo(&window));
+}
+
+void TestQuizStartup::windowPlaceAndMenus()
+{
+    Quiz quiz;
+    quiz.create(threeQuestions());
+    frmQuiz& window = *quiz.window;
+    QCOMPARE(window.objectName(), QStringLiteral("frmQuiz"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vorpella"));
+    quiz.show();
+
+    QWidget* client = window.centralWidget();
+    QCOMPARE(client->size(), window::twipsSize(8040, 5640));
+    QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(100, 121));
+
+    // Resizing the window moves no control.
+    const QRect searchPlace = quiz.control<QWidget>("Command6")->geometry();
+    window.resize(window.width() + 200, window.height() + 100);
+    QCOMPARE(quiz.control<QWidget>("Command6")->geometry(), searchPlace);
+
+    auto* file = window.findChild<QMenu*>("mnuFile");
+    auto* help = window.findChild<QMenu*>("mnuHelp");
+    QVERIFY(file && help);
+    QCOMPARE(file->title(), QStringLiteral("&File"));
+    QCOMPARE(help->title(), QStringLiteral("&Help"));
+    auto* exitItem = window.findChild<QAction*>("mnuFileExit");
+    auto* hintItem = window.findChild<QAction*>("mnuHelpHint");
+    auto* aboutItem = window.findChild<QAction*>("mnuHelpAbout");
+    QVERIFY(exitItem && hintItem && aboutItem);
+    QCOMPARE(exitItem->text(), QStringLiteral("E&xit"));
+    QCOMPARE(hintItem->text(), QStringLiteral("H&ints"));
+    QCOMPARE(aboutItem->text(), QStringLiteral("&About"));
+    QVERIFY(hintItem->isCheckable() && hintItem->isChecked());
+    QCOMPARE(file->actions(), QList<QAction*>({exitItem}));
+    QCOMPARE(help->actions(), QList<QAction*>({hintItem, aboutItem}));
+    QVERIFY(exitItem->shortcut().isEmpty());
+
+    // Focus starts on Search and Tab follows the designed order, skipping hidden controls.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), quiz.control<QWidget>("Command6"));
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        while (focused && focused->objectName().isEmpty())
+            focused = focused->parentWidget();
+        order << (focused ? focused->objectName() : QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, QStringList({"Command6", "Combo1", "Combo2", "Command8", "Option1", "Command6"}));
+    quiz.clickButton("Command8");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), quiz.hintBox());
+}
+
+void TestQuizStartup::startupSequence()
+{
+    Quiz quiz(4);
+    quiz.create(threeQuestions(), {{"T1A01", "First hint"}, {"T5A01", "Second hint"}});
+    frmQuiz& window = *quiz.window;
+    const QColor defaultText = QLabel().palette().color(QPalette::WindowText);
+
+    // After Form_Load, before the cursors open.
+    window::ChoiceCombo* topics = quiz.combo("Combo1");
+    QStringList entries;
+    for (int i = 0; i < topics->count(); ++i)
+        entries << topics->itemText(i);
+    QCOMPARE(entries, pool::TopicTable());
+    QCOMPARE(entries.first(), QStringLiteral("RF Safety"));
+    QCOMPARE(entries.last(), QStringLiteral("Antennas And Feed Lines"));
+    QCOMPARE(topics->currentIndex(), -1);
+    QCOMPARE(quiz.topic(), QStringLiteral("Commission's Rules"));
+    QVERIFY(quiz.control<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!quiz.control<QRadioButton>("Option2")->isChecked());
+    QCOMPARE(quiz.box("Text5")->placeTwips().top(), 3120);
+    QCOMPARE(quiz.label("Label8")->text(), QStringLiteral("Lab8"));
+    QCOMPARE(quiz.label("Label8")->geometry(), twips(120, 720, 3495, 495));
+    QCOMPARE(textColour(quiz.label("Label8")), defaultText);
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+
+    window.openCursors();
+
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T1A01"));
+    QCOMPARE(quiz.label("Label13")->text(), QStringLiteral("Question of T1A01"));
+    QCOMPARE(quiz.label("Label8")->text(), QStringLiteral("T1A01 answer 1"));
+    QCOMPARE(quiz.label("Label11")->text(), QStringLiteral("T1A01 answer 4"));
+    QCOMPARE(quiz.box("Text4")->text(), QStringLiteral("3"));
+    QCOMPARE(quiz.topic(), QStringLiteral("Commission's Rules"));
+    QCOMPARE(quiz.hintBox()->toPlainText(), QStringLiteral("First hint"));
+    for (const char* name : {"Label8", "Label9", "Label10", "Label11"})
+        QCOMPARE(textColour(quiz.label(name)), QColor(0, 0, 0));
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+
+    // Opening again changes nothing.
+    quiz.clickArrow("moveNext");
+    window.openCursors();
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A01"));
+}
+
+void TestQuizStartup::firstRecordOverlay()
+{
+    Quiz quiz(1);
+    quiz.start(threeQuestions());
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Label13", "Text3"}, {"Label12", "Text1"}, {"Label8", "Text5"},
+        {"Label9", "Text6"},  {"Label10", "Text7"}, {"Label11", "Text8"},
+    };
+    for (const auto& [label, box] : pairs) {
+        const QRect place = quiz.box(box)->placeTwips();
+        QCOMPARE(quiz.label(label)->geometry(),
+                 twips(place.left(), place.top(), place.width(), place.height()));
+    }
+    QCOMPARE(quiz.label("Label13")->geometry(), twips(2520, 1200, 5175, 975));
+    QCOMPARE(quiz.label("Label12")->geometry(), twips(360, 1560, 615, 285));
+}
+
+void TestQuizStartup::answerOrders_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("rows"); // the fields shown on rows 1 to 4
+
+    QTest::addRow("k=1") << 1 << "ABCD";
+    QTest::addRow("k=2") << 2 << "BCDA";
+    QTest::addRow("k=3") << 3 << "CDAB";
+    QTest::addRow("k=4") << 4 << "DABC";
+    QTest::addRow("k=5") << 5 << "BADC";
+    QTest::addRow("k=6") << 6 << "DCAB";
+}
+
+void TestQuizStartup::answerOrders()
+{
+    QFETCH(int, order);
+    QFETCH(QString, rows);
+
+    Quiz quiz(order);
+    quiz.start(threeQuestions());
+    for (int row = 1; row <= 4; ++row) {
+        const int field = rows.at(row - 1).unicode() - 'A' + 1;
+        window::ClickLabel* label = quiz.labelOnRow(row);
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("T1A01 answer %1").arg(field));
+        QCOMPARE(label->geometry(), twips(1560, 2520 + 600 * (row - 1), 6135, 495));
+        const char* boxes[] = {"Text5", "Text6", "Text7", "Text8"};
+        QCOMPARE(quiz.box(boxes[field - 1])->placeTwips(), QRect(1560, 2520 + 600 * (row - 1), 6135, 495));
+    }
+    // The letters name the rows, not the fields.
+    QCOMPARE(quiz.control<QLabel>("Label1")->text(), QStringLiteral("A"));
+    QCOMPARE(quiz.control<QLabel>("Label1")->geometry().top(), window::twipsToPixels(2640));
+}
+
+void TestQuizStartup::answerOrderKeptWhileBrowsing()
+{
+    Quiz quiz(5);
+    quiz.start(threeQuestions());
+    const QRect top = quiz.label("Label9")->geometry();
+    quiz.clickArrow("moveLast");
+    quiz.clickArrow("movePrevious");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A01"));
+    QCOMPARE(quiz.label("Label9")->geometry(), top);
+    QCOMPARE(quiz.labelOnRow(1), quiz.label("Label9"));
+    QCOMPARE(quiz.labelOnRow(2), quiz.label("Label8"));
+}
+
+void TestQuizStartup::browseArrows()
+{
+    Quiz quiz;
+    quiz.start(threeQuestions());
+    quiz.clickArrow("movePrevious");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T1A01"));
+    quiz.clickArrow("moveNext");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A01"));
+    QCOMPARE(quiz.label("Label13")->text(), QStringLiteral("Question of T5A01"));
+    quiz.clickArrow("moveLast");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T6A02"));
+    quiz.clickArrow("moveNext");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T6A02"));
+    quiz.clickArrow("moveFirst");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T1A01"));
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+}
+
+void TestQuizStartup::topicFollowsQuestion_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("topic");
+
+    // The first question, G5A01, sets "Electrical Principles".
+    QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
+    QTest::addRow("G0 is RF Safety") << "G0A01" << "RF Safety";
+    QTest::addRow("spaces around") << "  E9C14  " << "Antennas And Feed Lines";
+    QTest::addRow("A0 has no topic") << "A0A01" << "Electrical Principles";
+    QTest::addRow("N0 has no topic") << "N0A01" << "Electrical Principles";
+    QTest::addRow("lower case") << "t6a02" << "Electrical Principles";
+    QTest::addRow("one letter") << "T" << "Electrical Principles";
+    QTest::addRow("empty") << "" << "Electrical Principles";
+    QTest::addRow("leading space keeps a topic") << " T6A02" << "Circuit Components";
+}
+
+void TestQuizStartup::topicFollowsQuestion()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, topic);
+
+    Quiz quiz;
+    quiz.start({poolRow("G5A01", 1), poolRow(number, 1)});
+    QCOMPARE(quiz.topic(), QStringLiteral("Electrical Principles"));
+    quiz.clickArrow("moveNext");
+    QCOMPARE(quiz.number(), number);
+    QCOMPARE(quiz.topic(), topic);
+    // Setting the topic is no choice: nothing was searched.
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+}
+
+void TestQuizStartup::hintLookupCriteria_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("hint");
+
+    QTest::addRow("exact") << "T1A02" << "plain hint";
+    QTest::addRow("spaces kept in the find") << " T1A02 " << "spaced hint";
+    QTest::addRow("first of two hint records") << "T2A01" << "first of two";
+    QTest::addRow("no hint record") << "T3A01" << "";
+    QTest::addRow("quote in the number") << "T4'01" << "quoted hint";
+}
+
+void TestQuizStartup::hintLookupCriteria()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, hint);
+
+    Quiz quiz;
+    quiz.start({poolRow("T1A01", 1), poolRow(number, 1)},
+               {{"T1A01", "hint of the first"},
+                {"T1A02", "plain hint"},
+                {" T1A02 ", "spaced hint"},
+                {"T2A01", "first of two"},
+                {"T2A01", "second of two"},
+                {"T4'01", "quoted hint"}});
+    QCOMPARE(quiz.hintBox()->toPlainText(), QStringLiteral("hint of the first"));
+    quiz.clickArrow("moveNext");
+    QCOMPARE(quiz.hintBox()->toPlainText(), hint);
+    quiz.clickButton("Command8");
+    QVERIFY(quiz.hintBox()->isVisibleTo(quiz.window.get()));
+    QCOMPARE(quiz.hintBox()->toPlainText(), hint);
+}
+
+void TestQuizStartup::emptyNumber()
+{
+    Quiz quiz;
+    quiz.start({poolRow("G5A01", 2), poolRow("", 3)}, {{"G5A01", "a hint"}});
+    window::DataControl* hints = quiz.data("Data2");
+    const qsizetype hintRow = hints->recordset().currentRow();
+    quiz.clickArrow("moveNext");
+
+    QCOMPARE(quiz.shownNumber(), QString());
+    QCOMPARE(quiz.label("Label13")->text(), QStringLiteral("Question of "));
+    QCOMPARE(quiz.label("Label12")->geometry(), twips(360, 1560, 615, 285));
+    QCOMPARE(quiz.topic(), QStringLiteral("Electrical Principles"));
+    QCOMPARE(hints->recordset().currentRow(), hintRow);
+    // No hint of another question stands in.
+    QCOMPARE(quiz.hintBox()->toPlainText(), QString());
+}
+
+void TestQuizStartup::emptyPool()
+{
+    Quiz quiz;
+    quiz.start({});
+    QCOMPARE(quiz.dialogs.messages.size(), 1);
+    QVERIFY(quiz.dialogs.messages.first().contains(quiz.databasePath()));
+    QVERIFY(quiz.dialogs.messages.first().contains("no questions"));
+    quiz.dialogs.messages.clear();
+
+    for (const char* name : {"Label8", "Label9", "Label10", "Label11", "Label12", "Label13"})
+        QCOMPARE(quiz.label(name)->text(), QString());
+    QCOMPARE(quiz.label("Label13")->geometry(), twips(2520, 1200, 5175, 975));
+    QCOMPARE(quiz.topic(), QStringLiteral("Commission's Rules"));
+
+    quiz.clickArrow("moveNext");
+    quiz.clickArrow("moveLast");
+    quiz.clickLabel("Label8");
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+    QCOMPARE(quiz.combo("Combo2")->count(), 0);
+}
+
+void TestQuizStartup::unopenableDatabase_data()
+{
+    QTest::addColumn<QString>("content"); // SQL for an SQLite file, or raw bytes after "raw:"
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("missing") << "" << "does not exist";
+    QTest::addRow("not a database") << "raw:just some text" << "neither";
+    QTest::addRow("no Hints table")
+        << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT, answer);"
+        << "Hints";
+    QTest::addRow("no answer field")
+        << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT);"
+           "CREATE TABLE Hints (GN TEXT, hints TEXT);"
+        << "answer";
+}
+
+void TestQuizStartup::unopenableDatabase()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, reason);
+
+    Quiz quiz;
+    QVERIFY(quiz.dir.isValid());
+    if (content.startsWith("raw:")) {
+        QFile file(quiz.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.mid(4).toUtf8());
+    } else if (!content.isEmpty()) {
+        fixtures::execSql(quiz.databasePath(), content);
+    }
+    quiz.window = std::make_unique<frmQuiz>(quiz.dialogs, quiz.random, quiz.databasePath());
+    quiz.show();
+    quiz.window->openCursors();
+
+    QCOMPARE(quiz.dialogs.messages.size(), 1);
+    const QString message = quiz.dialogs.messages.first();
+    QVERIFY2(message.contains(quiz.databasePath()), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.contains("vorpella-pool import"), qPrintable(message));
+    quiz.dialogs.messages.clear();
+
+    // Design state, and every control still answers without harm.
+    QCOMPARE(quiz.label("Label8")->text(), QStringLiteral("Lab8"));
+    QCOMPARE(quiz.label("Label8")->geometry(), twips(120, 720, 3495, 495));
+    for (const char* arrow : {"moveFirst", "movePrevious", "moveNext", "moveLast"})
+        quiz.clickArrow(arrow);
+    for (const char* label : {"Label8", "Label9", "Label10", "Label11"})
+        quiz.clickLabel(label);
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+    QCOMPARE(quiz.label("Label12")->text(), QStringLiteral("Lab12"));
+
+    quiz.clickButton("Command8");
+    QVERIFY(quiz.hintBox()->isVisible());
+    quiz.clickButton("Command6"); // cancelled
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+    quiz.dialogs.inputs.push_back("T1A01");
+    quiz.clickButton("Command6");
+    QCOMPARE(quiz.dialogs.messages, QStringList({"No record matches that serial number"}));
+    Quiz::choose(quiz.combo("Combo1"), "RF Safety");
+    QCOMPARE(quiz.dialogs.messages.size(), 2);
+    quiz.window->findChild<QAction*>("mnuHelpHint")->trigger();
+    QVERIFY(!quiz.hintBox()->isVisible());
+}
+
+void TestQuizStartup::showingOpensTheCursors()
+{
+    Quiz quiz;
+    quiz.create(threeQuestions());
+    QSignalSpy finished(quiz.window.get(), &frmQuiz::startupFinished);
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("Lab12"));
+    quiz.show();
+    QVERIFY(finished.count() == 1 || finished.wait());
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T1A01"));
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestQuizStartup::exitEndsProgramWithEveryWindow_data()
+{
+    QTest::addColumn<bool>("byClosing");
+    QTest::addRow("File, Exit") << false;
+    QTest::addRow("closing the window") << true;
+}
+
+void TestQuizStartup::exitEndsProgramWithEveryWindow()
+{
+    QFETCH(bool, byClosing);
+
+    Quiz quiz;
+    quiz.start(threeQuestions());
+    quiz.show();
+    QWidget other;
+    other.setWindowTitle("another window of the program");
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    QTimer::singleShot(0, quiz.window.get(), [&] {
+        if (byClosing)
+            quiz.window->close();
+        else
+            quiz.window->findChild<QAction*>("mnuFileExit")->trigger();
+    });
+    // Returns only when the program has been ended.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!quiz.window->isVisible());
+    QVERIFY(!other.isVisible());
+    QVERIFY(quiz.dialogs.messages.isEmpty());
+}
+
+QTEST_MAIN(TestQuizStartup)
+#include "tst_quizstartup.moc"
