@@ -51,10 +51,8 @@ QString invalidAnswerMessage(const QString& number, const QString& answerText)
         .arg(text::trimSpaces(number), answerText);
 }
 
-std::optional<std::array<QColor, 4>> answerColours(const QString& answerText, bool drill)
+std::array<QColor, 4> answerColours(const QString& answerText, bool drill)
 {
-    if (answerText.isEmpty())
-        return std::nullopt;
     std::array<QColor, 4> colours;
     colours.fill(QColor(0, 0, 0));
     const std::optional<double> answer = drill ? text::toDouble(answerText) : std::nullopt;

@@ -41,9 +41,9 @@ bool movesOnAfterCorrect(const QString& number);
 // The message for a question whose stored answer number cannot be judged.
 QString invalidAnswerMessage(const QString& number, const QString& answerText);
 
-// The text colours of answer slots 1 to 4; nothing when the answer text is empty and the
-// colours are to stay as they are. Drill mode draws the correct slot blue.
-std::optional<std::array<QColor, 4>> answerColours(const QString& answerText, bool drill);
+// The text colours of answer slots 1 to 4: black, except the correct slot in Drill mode,
+// which is blue. An answer text that is empty or no number has no correct slot.
+std::array<QColor, 4> answerColours(const QString& answerText, bool drill);
 
 // The element character of a question number: its first character as stored, nothing
 // when the number is empty.

@@ -445,13 +445,13 @@ void frmQuiz::Text1_Change()
 
 void frmQuiz::Text4_Change()
 {
-    const std::optional<std::array<QColor, 4>> colours =
-        quiz::answerColours(ui.Text4->text(), ui.Option2->isChecked());
-    if (!colours)
+    // Until a question is shown the answers keep the colour they were created with.
+    if (!ui.Data1->recordset().hasCurrent())
         return;
-    for (std::size_t slot = 0; slot < colours->size(); ++slot)
-        ui.answerBoxes[slot]->setForeground((*colours)[slot]);
-    for (std::size_t slot = 0; slot < colours->size(); ++slot)
+    const std::array<QColor, 4> colours = quiz::answerColours(ui.Text4->text(), ui.Option2->isChecked());
+    for (std::size_t slot = 0; slot < colours.size(); ++slot)
+        ui.answerBoxes[slot]->setForeground(colours[slot]);
+    for (std::size_t slot = 0; slot < colours.size(); ++slot)
         setTextColour(ui.answerLabels[slot], ui.answerBoxes[slot]->foreground());
 }
 
