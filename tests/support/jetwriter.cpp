@@ -32,8 +32,45 @@ struct Format {
     int maskedHeader; // bytes of the header page masked with RC4 from 0x18
 };
 
-constexpr Format kJet4{Version::Jet4, 4096, 12, 16, 40, 45, 55, 63, 25, 5, 7, 9, 11, 15, 21, 23, 128};
-constexpr Format kJet3{Version::Jet3, 2048, 8, 12, 20, 25, 35, 43, 18, 1, 3, 5, 7, 13, 14, 16, 126};
+constexpr Format kJet4{
+    .version = Version::Jet4,
+    .pageSize = 4096,
+    .recordCount = 12,
+    .recordTotal = 16,
+    .tableType = 40,
+    .columnCount = 45,
+    .usageMap = 55,
+    .columnsStart = 63,
+    .columnEntry = 25,
+    .columnNumber = 5,
+    .variableIndex = 7,
+    .rowColumnNumber = 9,
+    .sortOrder = 11,
+    .flags = 15,
+    .fixedOffset = 21,
+    .size = 23,
+    .maskedHeader = 128,
+};
+
+constexpr Format kJet3{
+    .version = Version::Jet3,
+    .pageSize = 2048,
+    .recordCount = 8,
+    .recordTotal = 12,
+    .tableType = 20,
+    .columnCount = 25,
+    .usageMap = 35,
+    .columnsStart = 43,
+    .columnEntry = 18,
+    .columnNumber = 1,
+    .variableIndex = 3,
+    .rowColumnNumber = 5,
+    .sortOrder = 7,
+    .flags = 13,
+    .fixedOffset = 14,
+    .size = 16,
+    .maskedHeader = 126,
+};
 
 const Format& formatOf(Version version)
 {
