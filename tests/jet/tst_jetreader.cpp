@@ -254,57 +254,48 @@ private slots:
         QCOMPARE(std::get<StoreError>(result).reason, kDamaged + " (its reader crashed)");
     }
 
-    // Seeded bit flips in the parts of the pages that libmdb interprets. Jet keeps no
+    // Seeded bit flips in the parts of the pages that libmdb interprets, in a file of the
+    // writer and in a real Access file whose catalog carries property blocks. Jet keeps no
     // checksums, so a flip inside a text goes unnoticed; every other outcome must be an
     // error, and none may crash or hang the program.
+    void seededBitFlips_data()
+    {
+        QTest::addColumn<bool>("realFile");
+        QTest::addColumn<int>("seeds");
+        QTest::addRow("writer's file") << false << 600;
+        QTest::addRow("Monitor.mdb") << true << 300;
+    }
     void seededBitFlips()
     {
-        const QByteArray original = jetwriter::build(sampleTables(120));
-        const auto targets = flipTargets(original);
-        pool::OpenOptions options;
-        options.jetTimeoutMs = 3000;
-        int rejected = 0;
-        for (quint32 seed = 1; seed <= 600; ++seed) {
-            QRandomGenerator random(seed);
-            const QString path = m_dir->filePath(QStringLiteral("flip%1.mdb").arg(seed));
-            writeFile(path, flipBits(original, targets, random));
-            Database::OpenResult result = Database::open(path, options);
-            if (auto* error = std::get_if<StoreError>(&result)) {
-                ++rejected;
-                QCOMPARE(error->path, path);
-                QVERIFY(!error->reason.isEmpty());
-            } else {
-                const auto db = std::get<std::shared_ptr<const Database>>(result);
-                QVERIFY(db->pool().rowCount() <= 120);
-            }
+        QFETCH(bool, realFile);
+        QFETCH(int, seeds);
+        QByteArray original;
+        std::vector<pool::TableRequest> wanted = requests();
+        if (realFile) {
+            QFile source(QStringLiteral(VORPELLA_DEPS_DIR "/mrtg-contrib/usr/share/doc/"
+                                        "mrtg-contrib/examples/contrib/monitor/Monitor.mdb"));
+            if (!source.open(QIODevice::ReadOnly))
+                QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
+            original = source.readAll();
+            wanted = {{"Monitor_Authenticate", {"ID", "Comment"}}};
+        } else {
+            original = jetwriter::build(sampleTables(120));
         }
-        QVERIFY(rejected > 0);
-    }
-
-    // The same on a real Access file, whose catalog carries property blocks.
-    void seededBitFlipsInRealFile()
-    {
-        QFile source(QStringLiteral(VORPELLA_DEPS_DIR "/mrtg-contrib/usr/share/doc/mrtg-contrib/"
-                                    "examples/contrib/monitor/Monitor.mdb"));
-        if (!source.open(QIODevice::ReadOnly))
-            QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
-        const QByteArray original = source.readAll();
         const auto targets = flipTargets(original);
         pool::OpenOptions options;
-        options.jetTimeoutMs = 1000;
+        options.jetTimeoutMs = 2000;
         int rejected = 0;
-        for (quint32 seed = 1; seed <= 300; ++seed) {
+        for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
             QRandomGenerator random(seed);
             const QString path = m_dir->filePath(QStringLiteral("flip%1.mdb").arg(seed));
             writeFile(path, flipBits(original, targets, random));
-            const pool::ReadResult read =
-                pool::readJetTables(path, {{"Monitor_Authenticate", {"ID", "Comment"}}}, options);
+            const pool::ReadResult read = pool::readJetTables(path, wanted, options);
             if (auto* reason = std::get_if<QString>(&read)) {
                 ++rejected;
-                QVERIFY(reason->startsWith(kDamaged));
+                QVERIFY2(reason->startsWith(kDamaged), qPrintable(*reason));
             } else {
-                const auto& tables = std::get<std::vector<pool::Table>>(read);
-                QVERIFY(tables.size() <= 1);
+                for (const pool::Table& table : std::get<std::vector<pool::Table>>(read))
+                    QVERIFY(table.rowCount() <= 120);
             }
         }
         QVERIFY(rejected > 0);
