@@ -20,9 +20,13 @@ const QString kMonitorFile = QStringLiteral(
     VORPELLA_DEPS_DIR "/mrtg-contrib/usr/share/doc/mrtg-contrib/examples/contrib/monitor/"
                       "Monitor.mdb");
 
-Database::OpenResult openJet(const QString& path)
+// The store's error for a file that must not open; empty when it opened.
+StoreError openError(const QString& path)
 {
-    return Database::open(path);
+    Database::OpenResult result = Database::open(path);
+    if (auto* error = std::get_if<StoreError>(&result))
+        return *error;
+    return {};
 }
 
 // The opened database, or null after a warning with the store's message.
@@ -349,10 +353,9 @@ private slots:
             tables[table].columns[column].name = rename;
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, tables);
-        Database::OpenResult result = openJet(path);
-        QVERIFY(std::holds_alternative<StoreError>(result));
-        QCOMPARE(std::get<StoreError>(result).reason, reason);
-        QCOMPARE(std::get<StoreError>(result).path, path);
+        const StoreError error = openError(path);
+        QCOMPARE(error.reason, reason);
+        QCOMPARE(error.path, path);
     }
 
     void binaryFieldRefused()
@@ -362,9 +365,7 @@ private slots:
         tables[0].rows.push_back({"T1A01", "Q", "a", "b", "c", "d", QByteArray("\x03\x00", 2)});
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, tables);
-        Database::OpenResult result = openJet(path);
-        QVERIFY(std::holds_alternative<StoreError>(result));
-        QCOMPARE(std::get<StoreError>(result).reason,
+        QCOMPARE(openError(path).reason,
                  QStringLiteral("the question database is damaged or not supported (field "
                                 "\"answer\" of table \"pool\" holds binary data, not text or "
                                 "numbers)"));
@@ -377,9 +378,7 @@ private slots:
             QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
         const QString path = m_dir->filePath("Vask2.mdb");
         QVERIFY(QFile::copy(kMonitorFile, path));
-        Database::OpenResult result = openJet(path);
-        QVERIFY(std::holds_alternative<StoreError>(result));
-        QCOMPARE(std::get<StoreError>(result).reason, QStringLiteral("it has no table \"pool\""));
+        QCOMPARE(openError(path).reason, QStringLiteral("it has no table \"pool\""));
     }
 
     void monitorTableMatchesMdbExport()
