@@ -119,6 +119,9 @@ QByteArray flipBits(QByteArray file, const std::vector<std::pair<qsizetype, qsiz
 }
 
 enum class Damage {
+    UnknownVersion,
+    LaterVersion,
+    EncryptionKey,
     TruncatedToHeader,
     TruncatedBeforePoolData,
     TruncatedLastPage,
@@ -148,6 +151,12 @@ private slots:
     {
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<QString>("detail");
+        QTest::addRow("unknown version") << Damage::UnknownVersion << "libmdb cannot open it";
+        QTest::addRow("Access 2007 version")
+            << Damage::LaterVersion << "only Jet 3 and Jet 4 files are read";
+        // libmdb then decrypts every page with the wrong key.
+        QTest::addRow("page key set")
+            << Damage::EncryptionKey << "its catalog of tables cannot be read";
         QTest::addRow("only the header page") << Damage::TruncatedToHeader
                                                << "its catalog of tables cannot be read";
         QTest::addRow("pool's data pages missing")
@@ -186,6 +195,15 @@ private slots:
         const jetwriter::TableLayout& pool = layout.tables.at(0);
         const qsizetype poolDefinition = qsizetype(pool.definitionPage) * kPage;
         switch (damage) {
+        case Damage::UnknownVersion:
+            bytes[0x14] = 0x09;
+            break;
+        case Damage::LaterVersion:
+            bytes[0x14] = 0x02;
+            break;
+        case Damage::EncryptionKey:
+            bytes[0x3e] = char(bytes[0x3e] ^ 0x01); // under the header's RC4 mask
+            break;
         case Damage::TruncatedToHeader:
             bytes.truncate(kPage);
             break;
