@@ -1,0 +1,102 @@
+// One click on the browse control's "next" arrow until the next question is laid out in
+// the quiz window: hint box hidden, labels filled and laid over their boxes, topic set,
+// hint looked up, answers coloured, figure step run. The window is not shown, so nothing
+// is painted. The pool is the one named by VORPELLA_BENCH_POOL (the default pool), or a
+// made-up pool of 1,600 questions with a hint for every fourth.
+#include "pool/database.h"
+#include "quiz/quizwindow.h"
+#include "support/fixtures.h"
+#include "window/datacontrol.h"
+#include "window/dialogs.h"
+#include "window/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+class SilentDialogs final : public window::Dialogs {
+public:
+    void message(QWidget*, const QString&) override {}
+    QString input(QWidget*, const QString&) override { return {}; }
+};
+
+QString madeUpPool(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    std::vector<fixtures::PoolRow> pool;
+    std::vector<fixtures::HintRow> hints;
+    static const char elements[] = "TGE";
+    for (int i = 0; i < 1600; ++i) {
+        const QString number = QStringLiteral("%1%2%3%4")
+                                   .arg(QChar(elements[i % 3]))
+                                   .arg(i / 3 % 10)
+                                   .arg(QChar('A' + i / 30 % 8))
+                                   .arg(i / 240 + 1, 2, 10, QChar('0'));
+        fixtures::PoolRow row = fixtures::poolRow(number, i % 4 + 1);
+        row.question = QStringLiteral("Which of the following is the question made up for the "
+                                      "record %1, long enough to wrap over two lines?")
+                           .arg(i);
+        pool.push_back(row);
+        if (i % 4 == 0)
+            hints.push_back({number, QStringLiteral("A hint for %1").arg(number)});
+    }
+    fixtures::writeSqlitePool(path, pool, hints);
+    return path;
+}
+
+void click(QWidget* widget)
+{
+    const QPointF pos = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+void BM_NextArrowToQuestionShown(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
+    const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
+    SilentDialogs dialogs;
+    window::SeededRandom random(1);
+    frmQuiz quiz(dialogs, random, path);
+    quiz.openCursors();
+    auto* data = quiz.findChild<window::DataControl*>(QStringLiteral("Data1"));
+    pool::Recordset& questions = data->recordset();
+    if (questions.recordCount() < 2) {
+        state.SkipWithError("the pool has fewer than two questions");
+        return;
+    }
+    QToolButton* next = data->arrow("moveNext");
+    for (auto _ : state) {
+        if (questions.currentRow() + 1 >= questions.recordCount()) {
+            state.PauseTiming();
+            questions.MoveFirst();
+            state.ResumeTiming();
+        }
+        click(next);
+    }
+    state.counters["records"] = double(questions.recordCount());
+}
+BENCHMARK(BM_NextArrowToQuestionShown)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
