@@ -11,7 +11,7 @@ packages=(
   libbenchmark-dev
   python3
   fonts-dejavu-core
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick x11-utils xdotool
   time
   hamexam
   aft cxref-doc
