@@ -21,25 +21,6 @@ const QString kMonitorFile = QStringLiteral(
                       "Monitor.mdb");
 
 // The store's error for a file that must not open; empty when it opened.
-StoreError openError(const QString& path)
-{
-    Database::OpenResult result = Database::open(path);
-    if (auto* error = std::get_if<StoreError>(&result))
-        return *error;
-    return {};
-}
-
-// The opened database, or null after a warning with the store's message.
-std::shared_ptr<const Database> openOk(const QString& path)
-{
-    Database::OpenResult result = Database::open(path);
-    if (auto* error = std::get_if<StoreError>(&result)) {
-        qWarning() << error->message();
-        return nullptr;
-    }
-    return std::get<std::shared_ptr<const Database>>(result);
-}
-
 // Runs an mdbtools program; skips the test when mdbtools is not installed.
 QString runMdbTool(const QString& tool, const QStringList& arguments, bool* ran)
 {
@@ -194,7 +175,7 @@ private slots:
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, jetwriter::poolTables(samplePool(), sampleHints(), memo));
 
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         const pool::Table& pool = db->pool();
         QCOMPARE(pool.columns(), pool::schema::poolFields);
@@ -215,7 +196,7 @@ private slots:
                                                  QVariant(), QVariant(), QVariant()},
                                                 fixtures::poolRow("T1A01", 2)},
                                                {{QVariant(), QVariant()}}));
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QCOMPARE(tableRows(db->pool()),
                  (std::vector<QStringList>{{"", "", "", "", "", "", ""},
@@ -233,7 +214,7 @@ private slots:
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, jetwriter::poolTables({{"T1A01", text, "a", "b", "c", "d", 1}},
                                                      {{"T1A01", text}}, true));
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QCOMPARE(db->pool().value(0, 1), text);
         QCOMPARE(db->hints().value(0, 1), text);
@@ -270,7 +251,7 @@ private slots:
             qputenv("MDB_JET3_CHARSET", "KOI8-R");
             qputenv("MDBICONV", "ISO-8859-1");
         }
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         qunsetenv("MDB_JET3_CHARSET");
         qunsetenv("MDBICONV");
         QVERIFY(db);
@@ -285,7 +266,7 @@ private slots:
         jetwriter::write(path, jetwriter::poolTables({{"T1A01", "Q", "a", "b", "c", "d", "04"},
                                                       {"T1A02", "Q", "a", "b", "c", "d", QVariant()}},
                                                      {}));
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QCOMPARE(db->pool().value(0, 6), QStringLiteral("04"));
         QCOMPARE(db->pool().value(1, 6), QString());
@@ -304,7 +285,7 @@ private slots:
         jetwriter::write(path, jetwriter::poolTables(rows, {}), &layout);
         QVERIFY(layout.tables.at(0).dataPageCount > 10);
 
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         const pool::Table& pool = db->pool();
         QCOMPARE(pool.rowCount(), 1600);
@@ -323,7 +304,7 @@ private slots:
         tables[1].columns[1].name = "HINTS";
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, tables);
-        const auto db = openOk(path);
+        const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
         QCOMPARE(db->hints().value(0, 1), QStringLiteral("h"));
@@ -353,7 +334,7 @@ private slots:
             tables[table].columns[column].name = rename;
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, tables);
-        const StoreError error = openError(path);
+        const StoreError error = fixtures::openError(path);
         QCOMPARE(error.reason, reason);
         QCOMPARE(error.path, path);
     }
@@ -365,7 +346,7 @@ private slots:
         tables[0].rows.push_back({"T1A01", "Q", "a", "b", "c", "d", QByteArray("\x03\x00", 2)});
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, tables);
-        QCOMPARE(openError(path).reason,
+        QCOMPARE(fixtures::openError(path).reason,
                  QStringLiteral("the question database is damaged or not supported (field "
                                 "\"answer\" of table \"pool\" holds binary data, not text or "
                                 "numbers)"));
@@ -378,7 +359,7 @@ private slots:
             QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
         const QString path = m_dir->filePath("Vask2.mdb");
         QVERIFY(QFile::copy(kMonitorFile, path));
-        QCOMPARE(openError(path).reason, QStringLiteral("it has no table \"pool\""));
+        QCOMPARE(fixtures::openError(path).reason, QStringLiteral("it has no table \"pool\""));
     }
 
     void monitorTableMatchesMdbExport()

@@ -10,22 +10,9 @@ using pool::Database;
 using pool::StoreError;
 
 namespace {
-std::shared_ptr<const Database> openOk(const QString& path)
-{
-    Database::OpenResult result = Database::open(path);
-    if (auto* error = std::get_if<StoreError>(&result)) {
-        qWarning() << error->message();
-        return nullptr;
-    }
-    return std::get<std::shared_ptr<const Database>>(result);
-}
-
 QString openError(const QString& path)
 {
-    Database::OpenResult result = Database::open(path);
-    if (auto* error = std::get_if<StoreError>(&result))
-        return error->message();
-    return {};
+    return fixtures::openError(path).message();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -49,7 +36,7 @@ private slots:
                                    {"T1A02", QVariant(), "§97.1 Ω", "", "c", "d", 2.5},
                                    {"T1A03", "Q three", "a", "b", "c", "d", "04"}},
                                   {{"T1A01", "See FCC rule §97.1."}});
-        auto db = openOk(path);
+        auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         const pool::Table& table = db->pool();
         QCOMPARE(table.rowCount(), 3);
@@ -77,7 +64,7 @@ private slots:
                                 "INSERT INTO POOL VALUES (5, 'Z9A01', 'q', 'a', 'b', 'c', 'd', 1, 'x');"
                                 "INSERT INTO POOL VALUES (9, 'A1A01', 'q', 'a', 'b', 'c', 'd', 2, 'y');"
                                 "INSERT INTO POOL VALUES (7, 'M5A01', 'q', 'a', 'b', 'c', 'd', 3, 'z');");
-        auto db = openOk(path);
+        auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QStringList order;
         for (qsizetype row = 0; row < db->pool().rowCount(); ++row)
@@ -91,7 +78,7 @@ private slots:
         const QString path = m_dir.filePath("Vask2.mdb");
         fixtures::writeSqlitePool(path, {fixtures::poolRow("T6A02", 1)}, {},
                                   {{"T6A02", "T6-1.png", "corner"}});
-        auto db = openOk(path);
+        auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QVERIFY(db->figures());
         QCOMPARE(db->figures()->value(0, 1), QStringLiteral("T6-1.png"));
@@ -103,7 +90,7 @@ private slots:
         fixtures::writeSqlitePool(path, {fixtures::poolRow("T1A01", 1), fixtures::poolRow("T1A02", 2),
                                          fixtures::poolRow("t1a01", 3), fixtures::poolRow("O'Brien", 4),
                                          fixtures::poolRow("ÄB", 1)});
-        auto db = openOk(path);
+        auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         const pool::Table& table = db->pool();
         QCOMPARE(table.findFirst(0, "T1A01"), 0);
@@ -206,7 +193,7 @@ private slots:
         const QString path = m_dir.filePath("Vask2.mdb");
         fixtures::writeSqlitePool(path, {fixtures::poolRow("T1A01", 1)});
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        auto db = openOk(path);
+        auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QCOMPARE(db->pool().rowCount(), 1);
         // Another program writing meanwhile does not disturb what was read.

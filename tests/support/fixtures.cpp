@@ -99,6 +99,24 @@ void writeSqlitePool(const QString& path, const std::vector<PoolRow>& pool,
     sqlite3_close(db);
 }
 
+std::shared_ptr<const pool::Database> openDatabase(const QString& path)
+{
+    pool::Database::OpenResult result = pool::Database::open(path);
+    if (auto* error = std::get_if<pool::StoreError>(&result)) {
+        qWarning() << error->message();
+        return nullptr;
+    }
+    return std::get<std::shared_ptr<const pool::Database>>(result);
+}
+
+pool::StoreError openError(const QString& path)
+{
+    pool::Database::OpenResult result = pool::Database::open(path);
+    if (auto* error = std::get_if<pool::StoreError>(&result))
+        return *error;
+    return {};
+}
+
 QString jetReaderPath()
 {
     return QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-jet-dump");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pool/database.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,6 +42,12 @@ void writeSqlitePool(const QString& path, const std::vector<PoolRow>& pool,
 
 // Runs SQL statements on an SQLite file (for fixtures the writer above does not cover).
 void execSql(const QString& path, const QString& sql);
+
+// Opens a question database; null, after a warning with the store's message, when it
+// cannot be opened.
+std::shared_ptr<const pool::Database> openDatabase(const QString& path);
+// Why a question database cannot be opened; an empty error when it can.
+pool::StoreError openError(const QString& path);
 
 // The path of the Jet reader built beside the tests.
 QString jetReaderPath();
