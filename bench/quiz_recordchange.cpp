@@ -10,12 +10,11 @@
 #include "window/dialogs.h"
 #include "window/random.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -86,7 +85,10 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
     }
     state.counters["records"] = double(questions.recordCount());
 }
-BENCHMARK(BM_NextArrowToQuestionShown)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextArrowToQuestionShown)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

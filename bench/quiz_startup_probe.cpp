@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-
 #include <cstdio>
 #include <functional>
 #include <memory>

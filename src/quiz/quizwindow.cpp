@@ -1,17 +1,17 @@
 #include "quizwindow.h"
 
-#include "quizrules.h"
-
 #include "about/aboutwindow.h"
 #include "figures/figurecontroller.h"
 #include "pool/criteria.h"
 #include "pool/questionnumber.h"
+#include "quizrules.h"
 #include "window/choicecombo.h"
 #include "window/clicklabel.h"
 #include "window/datacontrol.h"
 #include "window/dialogs.h"
 #include "window/events.h"
 #include "window/hiddenbox.h"
+#include "window/programicon.h"
 #include "window/random.h"
 #include "window/shape.h"
 #include "window/text.h"
@@ -55,8 +55,7 @@ QFont sansSerif(qreal points)
     return font;
 }
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
+template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -117,8 +116,9 @@ QString emptyPoolMessage(const QString& path)
 
 frmQuiz::frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, QString databasePath,
                  QWidget* parent)
-    : frmQuiz(dialogs, random,
-              [path = std::move(databasePath)] { return pool::Database::open(path); }, parent)
+    : frmQuiz(
+          dialogs, random, [path = std::move(databasePath)] { return pool::Database::open(path); },
+          parent)
 {
 }
 
@@ -131,6 +131,7 @@ frmQuiz::frmQuiz(window::Dialogs& dialogs, window::RandomSource& random,
 {
     setObjectName(QStringLiteral("frmQuiz"));
     setWindowTitle(QString::fromLatin1(window::kApplicationTitle));
+    setWindowIcon(window::programIcon());
     setFont(sansSerif(8.25));
     createControls();
     createMenus();
@@ -158,9 +159,11 @@ void frmQuiz::createControls()
     ui.Label7 = plainLabel(client, "Label7", QStringLiteral("Choose Current Topics:"));
     ui.Label7->setFont(sansSerif(9.75));
     place(ui.Label7, 240, 480, 3015, 255);
-    ui.Label5 = plainLabel(client, "Label5", QStringLiteral("Question number"), Qt::AlignHCenter | Qt::AlignTop);
+    ui.Label5 = plainLabel(client, "Label5", QStringLiteral("Question number"),
+                           Qt::AlignHCenter | Qt::AlignTop);
     place(ui.Label5, 240, 1200, 1455, 255);
-    ui.Label6 = plainLabel(client, "Label6", QStringLiteral("Click The Answer"), Qt::AlignHCenter | Qt::AlignTop);
+    ui.Label6 = plainLabel(client, "Label6", QStringLiteral("Click The Answer"),
+                           Qt::AlignHCenter | Qt::AlignTop);
     ui.Label6->setFont(sansSerif(12));
     place(ui.Label6, 240, 3000, 855, 1095);
     const std::array<QLabel**, 4> letters = {&ui.Label1, &ui.Label2, &ui.Label3, &ui.Label4};
@@ -193,7 +196,8 @@ void frmQuiz::createControls()
     place(ui.Combo1, 3480, 480, 3855, 315);
     ui.Command6 = named(new QPushButton(QStringLiteral("Search"), client), "Command6");
     place(ui.Command6, 360, 1920, 1095, 255);
-    ui.Command11 = named(new window::WrapButton(QStringLiteral("Show Picture"), client), "Command11");
+    ui.Command11 =
+        named(new window::WrapButton(QStringLiteral("Show Picture"), client), "Command11");
     place(ui.Command11, 1560, 1440, 855, 615);
     {
         QPalette palette = ui.Command11->palette();
@@ -218,7 +222,8 @@ void frmQuiz::createControls()
     // up its hint.
     ui.Data2 = new window::DataControl(QStringLiteral("Data2"), QStringLiteral("Data2"), client);
     ui.Data2->hide();
-    ui.Data1 = new window::DataControl(QStringLiteral("Data1"), QStringLiteral("Click Here To Browse"), client);
+    ui.Data1 = new window::DataControl(QStringLiteral("Data1"),
+                                       QStringLiteral("Click Here To Browse"), client);
     place(ui.Data1, 2880, 5040, 2895, 375);
 
     ui.Combo2 = named(new window::ChoiceCombo(client), "Combo2");
@@ -293,7 +298,8 @@ void frmQuiz::connectHandlers()
     connect(ui.Combo1, &window::ChoiceCombo::chosen, this, &frmQuiz::Combo1_Click);
     connect(ui.Command6, &QPushButton::clicked, this, &frmQuiz::Command6_Click);
     connect(ui.Command8, &QPushButton::clicked, this, &frmQuiz::Command8_Click);
-    connect(ui.Command11, &QPushButton::clicked, m_figures, &figures::FigureController::Command11_Click);
+    connect(ui.Command11, &QPushButton::clicked, m_figures,
+            &figures::FigureController::Command11_Click);
 }
 
 void frmQuiz::placeWindow()
@@ -330,7 +336,8 @@ void frmQuiz::Form_Load()
     ui.Combo1->setText(QStringLiteral("Commission's Rules"));
     ui.Option1->setChecked(true);
     ui.Option2->setChecked(false);
-    const std::array<int, 4> tops = quiz::answerBoxTops(quiz::answerOrderFromRandom(m_random.nextSingle()));
+    const std::array<int, 4> tops =
+        quiz::answerBoxTops(quiz::answerOrderFromRandom(m_random.nextSingle()));
     for (std::size_t slot = 0; slot < tops.size(); ++slot)
         ui.answerBoxes[slot]->setTop(tops[slot]);
 }
@@ -418,7 +425,8 @@ void frmQuiz::Text1_Change()
     }};
     for (const auto& [label, box] : overlay) {
         const QRect place = box->placeTwips();
-        label->setGeometry(window::twipsRect(place.left(), place.top(), place.width(), place.height()));
+        label->setGeometry(
+            window::twipsRect(place.left(), place.top(), place.width(), place.height()));
     }
 
     // Setting the topic from code must not start a topic jump; ChoiceCombo::setText does not.
@@ -448,7 +456,8 @@ void frmQuiz::Text4_Change()
     // Until a question is shown the answers keep the colour they were created with.
     if (!ui.Data1->recordset().hasCurrent())
         return;
-    const std::array<QColor, 4> colours = quiz::answerColours(ui.Text4->text(), ui.Option2->isChecked());
+    const std::array<QColor, 4> colours =
+        quiz::answerColours(ui.Text4->text(), ui.Option2->isChecked());
     for (std::size_t slot = 0; slot < colours.size(); ++slot)
         ui.answerBoxes[slot]->setForeground(colours[slot]);
     for (std::size_t slot = 0; slot < colours.size(); ++slot)

@@ -3,7 +3,6 @@
 #include "pool/database.h"
 
 #include <QMainWindow>
-
 #include <array>
 #include <functional>
 

@@ -19,8 +19,8 @@ void WrapButton::paintEvent(QPaintEvent*)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     const QRect textRect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap, option.palette,
-                         isEnabled(), caption, QPalette::ButtonText);
+    painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(),
+                         caption, QPalette::ButtonText);
 }
 
 } // namespace window

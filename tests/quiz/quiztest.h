@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -114,8 +113,7 @@ struct Quiz {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    template <typename T = QWidget>
-    T* control(const char* name) const
+    template <typename T = QWidget> T* control(const char* name) const
     {
         T* found = window->findChild<T*>(QString::fromLatin1(name));
         if (!found)
@@ -124,7 +122,10 @@ struct Quiz {
     }
     window::HiddenBox* box(const char* name) const { return control<window::HiddenBox>(name); }
     window::ClickLabel* label(const char* name) const { return control<window::ClickLabel>(name); }
-    window::ChoiceCombo* combo(const char* name) const { return control<window::ChoiceCombo>(name); }
+    window::ChoiceCombo* combo(const char* name) const
+    {
+        return control<window::ChoiceCombo>(name);
+    }
     window::DataControl* data(const char* name) const { return control<window::DataControl>(name); }
     QPlainTextEdit* hintBox() const { return control<QPlainTextEdit>("Text10"); }
 
@@ -136,10 +137,7 @@ struct Quiz {
     {
         QTest::mouseClick(data("Data1")->arrow(arrow), Qt::LeftButton);
     }
-    void clickLabel(const char* name) const
-    {
-        QTest::mouseClick(label(name), Qt::LeftButton);
-    }
+    void clickLabel(const char* name) const { QTest::mouseClick(label(name), Qt::LeftButton); }
     void clickButton(const char* name) const
     {
         QTest::mouseClick(control<QWidget>(name), Qt::LeftButton);
@@ -164,7 +162,8 @@ struct Quiz {
         combo->showPopup();
         QAbstractItemView* view = combo->view();
         QVERIFY(QTest::qWaitForWindowExposed(view->window()));
-        const QModelIndex item = view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+        const QModelIndex item =
+            view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
         view->scrollTo(item);
         const QPoint centre = view->visualRect(item).center();
         QTest::mouseMove(view->viewport(), centre);

@@ -109,7 +109,8 @@ void TestQuizAnswers::answersByRow()
 void TestQuizAnswers::correctMovesOnAfterTheMessage()
 {
     Quiz quiz;
-    quiz.start({poolRow("T1A01", 3), poolRow("T1A02", 1)}, {{"T1A01", "hint one"}, {"T1A02", "hint two"}});
+    quiz.start({poolRow("T1A01", 3), poolRow("T1A02", 1)},
+               {{"T1A01", "hint one"}, {"T1A02", "hint two"}});
     quiz.clickButton("Command8");
     QStringList shownWhileOpen;
     quiz.dialogs.whileMessageOpen = [&](const QString&) { shownWhileOpen << quiz.shownNumber(); };
@@ -151,9 +152,9 @@ void TestQuizAnswers::missedListKeepsChosenText()
     quiz.start({poolRow("T1A01", 3), poolRow("T1A02", 1), poolRow("T1A03", 1)});
     quiz.show();
     window::ChoiceCombo* missed = quiz.combo("Combo2");
-    quiz.clickLabel("Label8"); // wrong: T1A01
+    quiz.clickLabel("Label8");  // wrong: T1A01
     quiz.clickLabel("Label10"); // correct: on to T1A02
-    quiz.clickLabel("Label9"); // wrong: T1A02
+    quiz.clickLabel("Label9");  // wrong: T1A02
 
     Quiz::choose(missed, "T1A01");
     QCOMPARE(missed->text(), QStringLiteral("T1A01"));
@@ -176,7 +177,8 @@ void TestQuizAnswers::missedNumberTrimmed()
 void TestQuizAnswers::stayingQuestion()
 {
     Quiz quiz;
-    quiz.start({poolRow("G9D10", 1), poolRow(" G9D11", 2), poolRow("G9D12", 1)}, {{" G9D11", "stays"}});
+    quiz.start({poolRow("G9D10", 1), poolRow(" G9D11", 2), poolRow("G9D12", 1)},
+               {{" G9D11", "stays"}});
     quiz.clickArrow("moveNext");
     quiz.clickButton("Command8");
     quiz.clickLabel("Label9");

@@ -3,7 +3,6 @@
 #include "window/random.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <map>
 
@@ -65,7 +64,8 @@ void TestQuizRules::answerOrderFrequencies()
     for (const auto& [k, count] : counts) {
         QVERIFY(k >= 1 && k <= 6);
         // Each order about one draw in six (the bounds are over six standard deviations).
-        QVERIFY2(std::abs(count - draws / 6) < 600, qPrintable(QString("k=%1: %2").arg(k).arg(count)));
+        QVERIFY2(std::abs(count - draws / 6) < 600,
+                 qPrintable(QString("k=%1: %2").arg(k).arg(count)));
     }
 
     // Two clock seeds a moment apart still draw from [0, 1).
@@ -169,7 +169,8 @@ void TestQuizRules::answerColours()
     QFETCH(int, blueSlot);
     const std::array<QColor, 4> colours = quiz::answerColours(answer, drill);
     for (int slot = 1; slot <= 4; ++slot)
-        QCOMPARE(colours[std::size_t(slot - 1)], slot == blueSlot ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        QCOMPARE(colours[std::size_t(slot - 1)],
+                 slot == blueSlot ? QColor(0, 0, 255) : QColor(0, 0, 0));
 }
 
 void TestQuizRules::elementCharacter_data()
@@ -177,9 +178,12 @@ void TestQuizRules::elementCharacter_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("element"); // empty: none
 
-    QTest::addRow("T") << "T6A02" << "T";
-    QTest::addRow("leading space") << " T6A02" << " ";
-    QTest::addRow("empty") << "" << "";
+    QTest::addRow("T") << "T6A02"
+                       << "T";
+    QTest::addRow("leading space") << " T6A02"
+                                   << " ";
+    QTest::addRow("empty") << ""
+                           << "";
 }
 
 void TestQuizRules::elementCharacter()
@@ -197,13 +201,20 @@ void TestQuizRules::searchNumber_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("number"); // empty: no search
 
-    QTest::addRow("plain") << "T6A01" << "T6A01";
-    QTest::addRow("spaces around") << "  T6A01 " << "T6A01";
-    QTest::addRow("cancelled") << "" << "";
-    QTest::addRow("only spaces") << "   " << "";
-    QTest::addRow("lower case kept") << "t6a01" << "t6a01";
-    QTest::addRow("quote kept") << "T6'01" << "T6'01";
-    QTest::addRow("tab is no space") << "\tT6A01" << "\tT6A01";
+    QTest::addRow("plain") << "T6A01"
+                           << "T6A01";
+    QTest::addRow("spaces around") << "  T6A01 "
+                                   << "T6A01";
+    QTest::addRow("cancelled") << ""
+                               << "";
+    QTest::addRow("only spaces") << "   "
+                                 << "";
+    QTest::addRow("lower case kept") << "t6a01"
+                                     << "t6a01";
+    QTest::addRow("quote kept") << "T6'01"
+                                << "T6'01";
+    QTest::addRow("tab is no space") << "\tT6A01"
+                                     << "\tT6A01";
 }
 
 void TestQuizRules::searchNumber()

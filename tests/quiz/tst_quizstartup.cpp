@@ -1,8 +1,7 @@
 // The quiz window as it opens: design layout, start-up, question display, a database that
 // cannot be used.
-#include "quiztest.h"
-
 #include "pool/questionnumber.h"
+#include "quiztest.h"
 #include "window/shape.h"
 
 #include <QApplication>
@@ -82,32 +81,58 @@ void TestQuizStartup::designLayout_data()
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("visible");
 
-    QTest::addRow("Shape3") << "Shape3" << "" << twips(120, 360, 7815, 615) << true;
-    QTest::addRow("Label7") << "Label7" << "Choose Current Topics:" << twips(240, 480, 3015, 255) << true;
-    QTest::addRow("Combo1") << "Combo1" << "Commission's Rules" << twips(3480, 480, 3855, 315) << true;
-    QTest::addRow("Command8") << "Command8" << "Hint" << twips(7200, 0, 735, 255) << true;
-    QTest::addRow("Shape2") << "Shape2" << "" << twips(120, 1080, 7815, 1215) << true;
-    QTest::addRow("Label5") << "Label5" << "Question number" << twips(240, 1200, 1455, 255) << true;
-    QTest::addRow("Label12") << "Label12" << "Lab12" << twips(120, 720, 3495, 495) << true;
-    QTest::addRow("Label13") << "Label13" << "Lab13" << twips(120, 720, 3495, 495) << true;
-    QTest::addRow("Command6") << "Command6" << "Search" << twips(360, 1920, 1095, 255) << true;
-    QTest::addRow("Shape1") << "Shape1" << "" << twips(120, 2400, 7815, 2535) << true;
-    QTest::addRow("Label6") << "Label6" << "Click The Answer" << twips(240, 3000, 855, 1095) << true;
-    QTest::addRow("Label1") << "Label1" << "A" << twips(1080, 2640, 375, 375) << true;
-    QTest::addRow("Label2") << "Label2" << "B" << twips(1080, 3240, 375, 375) << true;
-    QTest::addRow("Label3") << "Label3" << "C" << twips(1080, 3840, 375, 375) << true;
-    QTest::addRow("Label4") << "Label4" << "D" << twips(1080, 4320, 375, 375) << true;
-    QTest::addRow("Label8") << "Label8" << "Lab8" << twips(120, 720, 3495, 495) << true;
-    QTest::addRow("Label9") << "Label9" << "Lab9" << twips(120, 0, 3495, 495) << true;
-    QTest::addRow("Label10") << "Label10" << "Lab10" << twips(0, 0, 3495, 495) << true;
-    QTest::addRow("Label11") << "Label11" << "Lab11" << twips(0, 0, 3495, 495) << true;
-    QTest::addRow("Frame1") << "Frame1" << "Mode" << twips(240, 3960, 855, 855) << true;
-    QTest::addRow("Option1") << "Option1" << "Quiz" << twips(120, 240, 615, 255) << true;
-    QTest::addRow("Option2") << "Option2" << "Drill" << twips(120, 480, 615, 255) << true;
-    QTest::addRow("Data1") << "Data1" << "Click Here To Browse" << twips(2880, 5040, 2895, 375) << true;
-    QTest::addRow("Combo2") << "Combo2" << "Missed" << twips(6000, 5040, 1095, 315) << true;
-    QTest::addRow("Command11") << "Command11" << "Show Picture" << twips(1560, 1440, 855, 615) << false;
-    QTest::addRow("Text10") << "Text10" << "" << twips(120, 5040, 2535, 375) << false;
+    QTest::addRow("Shape3") << "Shape3"
+                            << "" << twips(120, 360, 7815, 615) << true;
+    QTest::addRow("Label7") << "Label7"
+                            << "Choose Current Topics:" << twips(240, 480, 3015, 255) << true;
+    QTest::addRow("Combo1") << "Combo1"
+                            << "Commission's Rules" << twips(3480, 480, 3855, 315) << true;
+    QTest::addRow("Command8") << "Command8"
+                              << "Hint" << twips(7200, 0, 735, 255) << true;
+    QTest::addRow("Shape2") << "Shape2"
+                            << "" << twips(120, 1080, 7815, 1215) << true;
+    QTest::addRow("Label5") << "Label5"
+                            << "Question number" << twips(240, 1200, 1455, 255) << true;
+    QTest::addRow("Label12") << "Label12"
+                             << "Lab12" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Label13") << "Label13"
+                             << "Lab13" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Command6") << "Command6"
+                              << "Search" << twips(360, 1920, 1095, 255) << true;
+    QTest::addRow("Shape1") << "Shape1"
+                            << "" << twips(120, 2400, 7815, 2535) << true;
+    QTest::addRow("Label6") << "Label6"
+                            << "Click The Answer" << twips(240, 3000, 855, 1095) << true;
+    QTest::addRow("Label1") << "Label1"
+                            << "A" << twips(1080, 2640, 375, 375) << true;
+    QTest::addRow("Label2") << "Label2"
+                            << "B" << twips(1080, 3240, 375, 375) << true;
+    QTest::addRow("Label3") << "Label3"
+                            << "C" << twips(1080, 3840, 375, 375) << true;
+    QTest::addRow("Label4") << "Label4"
+                            << "D" << twips(1080, 4320, 375, 375) << true;
+    QTest::addRow("Label8") << "Label8"
+                            << "Lab8" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Label9") << "Label9"
+                            << "Lab9" << twips(120, 0, 3495, 495) << true;
+    QTest::addRow("Label10") << "Label10"
+                             << "Lab10" << twips(0, 0, 3495, 495) << true;
+    QTest::addRow("Label11") << "Label11"
+                             << "Lab11" << twips(0, 0, 3495, 495) << true;
+    QTest::addRow("Frame1") << "Frame1"
+                            << "Mode" << twips(240, 3960, 855, 855) << true;
+    QTest::addRow("Option1") << "Option1"
+                             << "Quiz" << twips(120, 240, 615, 255) << true;
+    QTest::addRow("Option2") << "Option2"
+                             << "Drill" << twips(120, 480, 615, 255) << true;
+    QTest::addRow("Data1") << "Data1"
+                           << "Click Here To Browse" << twips(2880, 5040, 2895, 375) << true;
+    QTest::addRow("Combo2") << "Combo2"
+                            << "Missed" << twips(6000, 5040, 1095, 315) << true;
+    QTest::addRow("Command11") << "Command11"
+                               << "Show Picture" << twips(1560, 1440, 855, 615) << false;
+    QTest::addRow("Text10") << "Text10"
+                            << "" << twips(120, 5040, 2535, 375) << false;
 }
 
 void TestQuizStartup::designLayout()
@@ -136,7 +161,8 @@ void TestQuizStartup::designSettings()
     QCOMPARE(window.findChild<window::ShapeOutline*>("Shape2")->borderColour(), QColor(0, 0, 255));
     QCOMPARE(window.findChild<window::ShapeOutline*>("Shape3")->borderColour(),
              window.palette().color(QPalette::WindowText));
-    QCOMPARE(quiz.control<QPushButton>("Command11")->palette().color(QPalette::Button), QColor(255, 0, 0));
+    QCOMPARE(quiz.control<QPushButton>("Command11")->palette().color(QPalette::Button),
+             QColor(255, 0, 0));
 
     for (const char* name : {"Label8", "Label9", "Label10", "Label11", "Label12", "Label13"}) {
         window::ClickLabel* label = quiz.label(name);
@@ -217,7 +243,8 @@ void TestQuizStartup::windowPlaceAndMenus()
         order << (focused ? focused->objectName() : QString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(order, QStringList({"Command6", "Combo1", "Combo2", "Command8", "Option1", "Command6"}));
+    QCOMPARE(order,
+             QStringList({"Command6", "Combo1", "Combo2", "Command8", "Option1", "Command6"}));
     quiz.clickButton("Command8");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), quiz.hintBox());
@@ -311,7 +338,8 @@ void TestQuizStartup::answerOrders()
         QCOMPARE(label->text(), QStringLiteral("T1A01 answer %1").arg(field));
         QCOMPARE(label->geometry(), twips(1560, 2520 + 600 * (row - 1), 6135, 495));
         const char* boxes[] = {"Text5", "Text6", "Text7", "Text8"};
-        QCOMPARE(quiz.box(boxes[field - 1])->placeTwips(), QRect(1560, 2520 + 600 * (row - 1), 6135, 495));
+        QCOMPARE(quiz.box(boxes[field - 1])->placeTwips(),
+                 QRect(1560, 2520 + 600 * (row - 1), 6135, 495));
     }
     // The letters name the rows, not the fields.
     QCOMPARE(quiz.control<QLabel>("Label1")->text(), QStringLiteral("A"));
@@ -355,15 +383,24 @@ void TestQuizStartup::topicFollowsQuestion_data()
     QTest::addColumn<QString>("topic");
 
     // The first question, G5A01, sets "Electrical Principles".
-    QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
-    QTest::addRow("G0 is RF Safety") << "G0A01" << "RF Safety";
-    QTest::addRow("spaces around") << "  E9C14  " << "Antennas And Feed Lines";
-    QTest::addRow("A0 has no topic") << "A0A01" << "Electrical Principles";
-    QTest::addRow("N0 has no topic") << "N0A01" << "Electrical Principles";
-    QTest::addRow("lower case") << "t6a02" << "Electrical Principles";
-    QTest::addRow("one letter") << "T" << "Electrical Principles";
-    QTest::addRow("empty") << "" << "Electrical Principles";
-    QTest::addRow("leading space keeps a topic") << " T6A02" << "Circuit Components";
+    QTest::addRow("T6A02") << "T6A02"
+                           << "Circuit Components";
+    QTest::addRow("G0 is RF Safety") << "G0A01"
+                                     << "RF Safety";
+    QTest::addRow("spaces around") << "  E9C14  "
+                                   << "Antennas And Feed Lines";
+    QTest::addRow("A0 has no topic") << "A0A01"
+                                     << "Electrical Principles";
+    QTest::addRow("N0 has no topic") << "N0A01"
+                                     << "Electrical Principles";
+    QTest::addRow("lower case") << "t6a02"
+                                << "Electrical Principles";
+    QTest::addRow("one letter") << "T"
+                                << "Electrical Principles";
+    QTest::addRow("empty") << ""
+                           << "Electrical Principles";
+    QTest::addRow("leading space keeps a topic") << " T6A02"
+                                                 << "Circuit Components";
 }
 
 void TestQuizStartup::topicFollowsQuestion()
@@ -386,11 +423,16 @@ void TestQuizStartup::hintLookupCriteria_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("hint");
 
-    QTest::addRow("exact") << "T1A02" << "plain hint";
-    QTest::addRow("spaces kept in the find") << " T1A02 " << "spaced hint";
-    QTest::addRow("first of two hint records") << "T2A01" << "first of two";
-    QTest::addRow("no hint record") << "T3A01" << "";
-    QTest::addRow("quote in the number") << "T4'01" << "quoted hint";
+    QTest::addRow("exact") << "T1A02"
+                           << "plain hint";
+    QTest::addRow("spaces kept in the find") << " T1A02 "
+                                             << "spaced hint";
+    QTest::addRow("first of two hint records") << "T2A01"
+                                               << "first of two";
+    QTest::addRow("no hint record") << "T3A01"
+                                    << "";
+    QTest::addRow("quote in the number") << "T4'01"
+                                         << "quoted hint";
 }
 
 void TestQuizStartup::hintLookupCriteria()
@@ -399,13 +441,12 @@ void TestQuizStartup::hintLookupCriteria()
     QFETCH(QString, hint);
 
     Quiz quiz;
-    quiz.start({poolRow("T1A01", 1), poolRow(number, 1)},
-               {{"T1A01", "hint of the first"},
-                {"T1A02", "plain hint"},
-                {" T1A02 ", "spaced hint"},
-                {"T2A01", "first of two"},
-                {"T2A01", "second of two"},
-                {"T4'01", "quoted hint"}});
+    quiz.start({poolRow("T1A01", 1), poolRow(number, 1)}, {{"T1A01", "hint of the first"},
+                                                           {"T1A02", "plain hint"},
+                                                           {" T1A02 ", "spaced hint"},
+                                                           {"T2A01", "first of two"},
+                                                           {"T2A01", "second of two"},
+                                                           {"T4'01", "quoted hint"}});
     QCOMPARE(quiz.hintBox()->toPlainText(), QStringLiteral("hint of the first"));
     quiz.clickArrow("moveNext");
     QCOMPARE(quiz.hintBox()->toPlainText(), hint);
@@ -457,11 +498,13 @@ void TestQuizStartup::unopenableDatabase_data()
     QTest::addColumn<QString>("content"); // SQL for an SQLite file, or raw bytes after "raw:"
     QTest::addColumn<QString>("reason");
 
-    QTest::addRow("missing") << "" << "does not exist";
-    QTest::addRow("not a database") << "raw:just some text" << "neither";
-    QTest::addRow("no Hints table")
-        << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT, answer);"
-        << "Hints";
+    QTest::addRow("missing") << ""
+                             << "does not exist";
+    QTest::addRow("not a database") << "raw:just some text"
+                                    << "neither";
+    QTest::addRow("no Hints table") << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B "
+                                       "TEXT, C TEXT, D TEXT, answer);"
+                                    << "Hints";
     QTest::addRow("no answer field")
         << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT);"
            "CREATE TABLE Hints (GN TEXT, hints TEXT);"
@@ -546,6 +589,13 @@ void TestQuizStartup::exitEndsProgramWithEveryWindow()
     other.setWindowTitle("another window of the program");
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
+    quiz.window->findChild<QAction*>("mnuHelpAbout")->trigger();
+    QWidgetList shown;
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->isVisible())
+            shown << topLevel;
+    }
+    QVERIFY(shown.size() >= 3);
 
     QTimer::singleShot(0, quiz.window.get(), [&] {
         if (byClosing)
@@ -555,8 +605,8 @@ void TestQuizStartup::exitEndsProgramWithEveryWindow()
     });
     // Returns only when the program has been ended.
     QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY(!quiz.window->isVisible());
-    QVERIFY(!other.isVisible());
+    for (QWidget* window : shown)
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     QVERIFY(quiz.dialogs.messages.isEmpty());
 }
 

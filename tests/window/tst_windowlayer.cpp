@@ -185,9 +185,11 @@ void TestWindowLayer::yieldRunsPendingEventsOnce()
     QTimer::singleShot(0, this, [&] {
         ++runs;
         // Posted from inside: waits for the next round.
-        QMetaObject::invokeMethod(this, [&] { ++runs; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { ++runs; }, Qt::QueuedConnection);
     });
-    QMetaObject::invokeMethod(this, [&] { ++runs; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ++runs; }, Qt::QueuedConnection);
     window::yieldToEvents();
     QVERIFY(runs >= 2);
     window::yieldToEvents();

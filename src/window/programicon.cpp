@@ -1,0 +1,42 @@
+#include "programicon.h"
+
+#include <QPainter>
+
+namespace window {
+
+namespace {
+QPixmap drawIcon(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
+
+    painter.setPen(QPen(QColor(40, 40, 40), 1.6));
+    // The mast: two legs with cross bracing.
+    painter.drawLine(QPointF(10, 30), QPointF(14, 6));
+    painter.drawLine(QPointF(18, 30), QPointF(14, 6));
+    for (qreal y = 26; y > 9; y -= 5) {
+        const qreal half = (y - 6) / 24 * 4;
+        painter.drawLine(QPointF(14 - half, y), QPointF(14 + half, y - 5));
+    }
+    // Waves to the right of the top.
+    painter.setPen(QPen(QColor(200, 0, 0), 1.8));
+    for (int i = 1; i <= 3; ++i) {
+        const qreal r = 4.5 * i;
+        painter.drawArc(QRectF(14 - r, 6 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+    }
+    return pixmap;
+}
+} // namespace
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addPixmap(drawIcon(size));
+    return icon;
+}
+
+} // namespace window

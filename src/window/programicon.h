@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QIcon>
+
+namespace window {
+
+// The program's icon, shared by all its windows: a lattice mast sending out waves.
+QIcon programIcon();
+
+} // namespace window
