@@ -33,6 +33,10 @@ void ChoiceCombo::appendEntry(const QString& entry)
 
 void ChoiceCombo::setText(const QString& text)
 {
+    // The entry that reads the same becomes current, so that the arrow keys go on from it.
+    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index != currentIndex())
+        setCurrentIndex(index);
     setEditText(text);
 }
 

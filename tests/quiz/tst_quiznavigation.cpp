@@ -152,6 +152,13 @@ void TestQuizNavigation::topicChosenWithArrowKeys()
     quiz.start(topicPool());
     quiz.show();
     window::ChoiceCombo* topics = quiz.combo("Combo1");
+    // The arrow keys go on from the topic of the question on screen.
+    topics->setFocus();
+    QCOMPARE(quiz.topic(), QStringLiteral("Circuit Components"));
+    QTest::keyClick(topics, Qt::Key_Up); // Electrical Principles: no T5A01
+    QCOMPARE(quiz.dialogs.messages, QStringList({kNoMatch}));
+    QCOMPARE(topics->text(), QStringLiteral("Electrical Principles"));
+    quiz.dialogs.messages.clear();
     Quiz::choose(topics, "Signals And Emissions"); // no T8A01: message, question stays
     QCOMPARE(quiz.dialogs.messages, QStringList({kNoMatch}));
     quiz.dialogs.messages.clear();

@@ -265,7 +265,7 @@ void TestQuizStartup::startupSequence()
     QCOMPARE(entries, pool::TopicTable());
     QCOMPARE(entries.first(), QStringLiteral("RF Safety"));
     QCOMPARE(entries.last(), QStringLiteral("Antennas And Feed Lines"));
-    QCOMPARE(topics->currentIndex(), -1);
+    QCOMPARE(topics->currentIndex(), 1); // the entry that reads like the text
     QCOMPARE(quiz.topic(), QStringLiteral("Commission's Rules"));
     QVERIFY(quiz.control<QRadioButton>("Option1")->isChecked());
     QVERIFY(!quiz.control<QRadioButton>("Option2")->isChecked());
