@@ -74,7 +74,9 @@ QLabel* plainLabel(QWidget* parent, const char* name, const QString& text,
 }
 
 // A label that shows a field of the current question: white, framed, wrapped, fixed size.
-window::ClickLabel* boundLabel(QWidget* parent, const char* name, const QString& designCaption)
+// Its design place matters only until the first question is laid out.
+window::ClickLabel* boundLabel(QWidget* parent, const char* name, const QString& designCaption,
+                               int left, int top)
 {
     auto* label = named(new window::ClickLabel(parent), name);
     label->setTextFormat(Qt::PlainText);
@@ -86,6 +88,7 @@ window::ClickLabel* boundLabel(QWidget* parent, const char* name, const QString&
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, kWhite);
     label->setPalette(palette);
+    place(label, left, top, 3495, 495);
     return label;
 }
 
@@ -176,18 +179,12 @@ void frmQuiz::createControls()
         place(*letters[i], 1080, letterTops[i], 375, 375);
     }
 
-    ui.Label12 = boundLabel(client, "Label12", QStringLiteral("Lab12"));
-    place(ui.Label12, 120, 720, 3495, 495);
-    ui.Label13 = boundLabel(client, "Label13", QStringLiteral("Lab13"));
-    place(ui.Label13, 120, 720, 3495, 495);
-    ui.Label8 = boundLabel(client, "Label8", QStringLiteral("Lab8"));
-    place(ui.Label8, 120, 720, 3495, 495);
-    ui.Label9 = boundLabel(client, "Label9", QStringLiteral("Lab9"));
-    place(ui.Label9, 120, 0, 3495, 495);
-    ui.Label10 = boundLabel(client, "Label10", QStringLiteral("Lab10"));
-    place(ui.Label10, 0, 0, 3495, 495);
-    ui.Label11 = boundLabel(client, "Label11", QStringLiteral("Lab11"));
-    place(ui.Label11, 0, 0, 3495, 495);
+    ui.Label12 = boundLabel(client, "Label12", QStringLiteral("Lab12"), 120, 720);
+    ui.Label13 = boundLabel(client, "Label13", QStringLiteral("Lab13"), 120, 720);
+    ui.Label8 = boundLabel(client, "Label8", QStringLiteral("Lab8"), 120, 720);
+    ui.Label9 = boundLabel(client, "Label9", QStringLiteral("Lab9"), 120, 0);
+    ui.Label10 = boundLabel(client, "Label10", QStringLiteral("Lab10"), 0, 0);
+    ui.Label11 = boundLabel(client, "Label11", QStringLiteral("Lab11"), 0, 0);
     ui.answerLabels = {ui.Label8, ui.Label9, ui.Label10, ui.Label11};
 
     ui.Command8 = named(new QPushButton(QStringLiteral("Hint"), client), "Command8");

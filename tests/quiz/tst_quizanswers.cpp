@@ -71,6 +71,7 @@ private slots:
 
 void TestQuizAnswers::answersByRow_data()
 {
+    // clang-format off
     QTest::addColumn<int>("order");
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("row");
@@ -81,6 +82,7 @@ void TestQuizAnswers::answersByRow_data()
     }
     QTest::addRow("k=3 top row, stored 3") << 3 << 3 << 1;
     QTest::addRow("k=4 top row, stored 4") << 4 << 4 << 1;
+    // clang-format on
 }
 
 void TestQuizAnswers::answersByRow()
@@ -212,11 +214,13 @@ void TestQuizAnswers::endOfPool()
 
 void TestQuizAnswers::invalidAnswer_data()
 {
+    // clang-format off
     QTest::addColumn<QVariant>("answer");
     QTest::addRow("empty") << QVariant(QString());
     QTest::addRow("NULL") << QVariant();
     QTest::addRow("letter") << QVariant(QStringLiteral("C"));
     QTest::addRow("number and letter") << QVariant(QStringLiteral("3a"));
+    // clang-format on
 }
 
 void TestQuizAnswers::invalidAnswer()
@@ -243,6 +247,7 @@ void TestQuizAnswers::invalidAnswer()
 
 void TestQuizAnswers::colours_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("drill");
     QTest::addColumn<int>("blueSlot"); // 0: all four black
@@ -258,6 +263,7 @@ void TestQuizAnswers::colours_data()
     QTest::addRow("drill not a number") << "x" << true << 0;
     QTest::addRow("quiz 2") << "2" << false << 0;
     QTest::addRow("quiz not a number") << "x" << false << 0;
+    // clang-format on
 }
 
 void TestQuizAnswers::colours()

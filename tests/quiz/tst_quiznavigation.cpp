@@ -51,39 +51,21 @@ private slots:
 
 void TestQuizNavigation::topicJump_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("to");      // the number current afterwards
     QTest::addColumn<QString>("message"); // empty: none
 
-    QTest::addRow("Circuit Components") << "T6A02"
-                                        << "Circuit Components"
-                                        << "T6A01"
-                                        << "";
-    QTest::addRow("RF Safety on T") << "T6A02"
-                                    << "RF Safety"
-                                    << "T0A01"
-                                    << "";
-    QTest::addRow("RF Safety on E") << "E5A01"
-                                    << "RF Safety"
-                                    << "E5A01" << kUnexpected;
-    QTest::addRow("Practical Circuits on E") << "E5A01"
-                                             << "Practical Circuits"
-                                             << "E7A01"
-                                             << "";
-    QTest::addRow("Commission's Rules on A") << "A1A01"
-                                             << "Commission's Rules"
-                                             << "A1A01"
-                                             << "";
-    QTest::addRow("first question missing") << "G5B01"
-                                            << "Electrical Principles"
-                                            << "G5B01" << kNoMatch;
-    QTest::addRow("number with leading space") << " T6A03"
-                                               << "Circuit Components"
-                                               << " T6A03" << kNoMatch;
-    QTest::addRow("lower-case number") << "t6a04"
-                                       << "Circuit Components"
-                                       << "t6a04" << kNoMatch;
+    QTest::addRow("Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "";
+    QTest::addRow("RF Safety on T") << "T6A02" << "RF Safety" << "T0A01" << "";
+    QTest::addRow("RF Safety on E") << "E5A01" << "RF Safety" << "E5A01" << kUnexpected;
+    QTest::addRow("Practical Circuits on E") << "E5A01" << "Practical Circuits" << "E7A01" << "";
+    QTest::addRow("Commission's Rules on A") << "A1A01" << "Commission's Rules" << "A1A01" << "";
+    QTest::addRow("first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch;
+    QTest::addRow("number with leading space") << " T6A03" << "Circuit Components" << " T6A03" << kNoMatch;
+    QTest::addRow("lower-case number") << "t6a04" << "Circuit Components" << "t6a04" << kNoMatch;
+    // clang-format on
 }
 
 void TestQuizNavigation::topicJump()
@@ -172,34 +154,21 @@ void TestQuizNavigation::topicChosenWithArrowKeys()
 
 void TestQuizNavigation::search_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("message");
 
-    QTest::addRow("found") << "E7A01"
-                           << "E7A01"
-                           << "";
-    QTest::addRow("spaces around") << "  E7A01  "
-                                   << "E7A01"
-                                   << "";
-    QTest::addRow("lower case") << "e7a01"
-                                << "E7A01"
-                                << "";
-    QTest::addRow("cancelled") << ""
-                               << "T6A02"
-                               << "";
-    QTest::addRow("only spaces") << "    "
-                                 << "T6A02"
-                                 << "";
-    QTest::addRow("not in the pool") << "T9Z99"
-                                     << "T6A02" << kNoMatch;
-    QTest::addRow("quote, no such number") << "T6A'02"
-                                           << "T6A02" << kNoMatch;
-    QTest::addRow("quote in a stored number") << "o'x01"
-                                              << "O'X01"
-                                              << "";
-    QTest::addRow("lone quote") << "'"
-                                << "T6A02" << kNoMatch;
+    QTest::addRow("found") << "E7A01" << "E7A01" << "";
+    QTest::addRow("spaces around") << "  E7A01  " << "E7A01" << "";
+    QTest::addRow("lower case") << "e7a01" << "E7A01" << "";
+    QTest::addRow("cancelled") << "" << "T6A02" << "";
+    QTest::addRow("only spaces") << "    " << "T6A02" << "";
+    QTest::addRow("not in the pool") << "T9Z99" << "T6A02" << kNoMatch;
+    QTest::addRow("quote, no such number") << "T6A'02" << "T6A02" << kNoMatch;
+    QTest::addRow("quote in a stored number") << "o'x01" << "O'X01" << "";
+    QTest::addRow("lone quote") << "'" << "T6A02" << kNoMatch;
+    // clang-format on
 }
 
 void TestQuizNavigation::search()
@@ -234,6 +203,7 @@ void TestQuizNavigation::searchCoversWholePool()
 
 void TestQuizNavigation::hintStates_data()
 {
+    // clang-format off
     // Events: hint (click "Hint"), menu (Help, Hints), next (arrow), right and wrong
     // (answers), jump (topic), search (a number in the pool).
     QTest::addColumn<QString>("start");
@@ -247,25 +217,19 @@ void TestQuizNavigation::hintStates_data()
     QTest::addRow("ready, hint") << g << QStringList({"hint"}) << true << true << true;
     QTest::addRow("showing, hint") << g << QStringList({"hint", "hint"}) << true << true << true;
     QTest::addRow("showing, next") << g << QStringList({"hint", "next"}) << true << true << false;
-    QTest::addRow("showing, right answer")
-        << g << QStringList({"hint", "right"}) << true << true << false;
-    QTest::addRow("showing, wrong answer")
-        << g << QStringList({"hint", "wrong"}) << true << true << true;
-    QTest::addRow("showing, right on G9D11")
-        << "G9D11" << QStringList({"hint", "right"}) << true << true << true;
+    QTest::addRow("showing, right answer") << g << QStringList({"hint", "right"}) << true << true << false;
+    QTest::addRow("showing, wrong answer") << g << QStringList({"hint", "wrong"}) << true << true << true;
+    QTest::addRow("showing, right on G9D11") << "G9D11" << QStringList({"hint", "right"}) << true << true << true;
     QTest::addRow("showing, jump") << g << QStringList({"hint", "jump"}) << true << true << false;
-    QTest::addRow("showing, search")
-        << g << QStringList({"hint", "search"}) << true << true << false;
+    QTest::addRow("showing, search") << g << QStringList({"hint", "search"}) << true << true << false;
     QTest::addRow("ready, menu") << g << QStringList({"menu"}) << false << false << false;
     QTest::addRow("showing, menu") << g << QStringList({"hint", "menu"}) << false << false << false;
     QTest::addRow("off, menu") << g << QStringList({"menu", "menu"}) << true << true << false;
-    QTest::addRow("showing, menu, menu")
-        << g << QStringList({"hint", "menu", "menu"}) << true << true << false;
+    QTest::addRow("showing, menu, menu") << g << QStringList({"hint", "menu", "menu"}) << true << true << false;
     QTest::addRow("off, next") << g << QStringList({"menu", "next"}) << false << false << false;
-    QTest::addRow("off, right answer")
-        << g << QStringList({"menu", "right"}) << false << false << false;
-    QTest::addRow("off, on, hint")
-        << g << QStringList({"menu", "menu", "hint"}) << true << true << true;
+    QTest::addRow("off, right answer") << g << QStringList({"menu", "right"}) << false << false << false;
+    QTest::addRow("off, on, hint") << g << QStringList({"menu", "menu", "hint"}) << true << true << true;
+    // clang-format on
 }
 
 void TestQuizNavigation::hintStates()

@@ -31,6 +31,7 @@ private slots:
 
 void TestQuizRules::answerOrderFromRandom_data()
 {
+    // clang-format off
     QTest::addColumn<float>("r");
     QTest::addColumn<int>("k");
 
@@ -41,6 +42,7 @@ void TestQuizRules::answerOrderFromRandom_data()
     QTest::addRow("0.8") << 0.8f << 5;
     QTest::addRow("0.84") << 0.84f << 6;
     QTest::addRow("largest below 1") << std::nextafter(1.0f, 0.0f) << 6;
+    // clang-format on
 }
 
 void TestQuizRules::answerOrderFromRandom()
@@ -78,6 +80,7 @@ void TestQuizRules::answerOrderFrequencies()
 
 void TestQuizRules::answerBoxTops_data()
 {
+    // clang-format off
     QTest::addColumn<int>("k");
     QTest::addColumn<QList<int>>("tops"); // Text5 (A) to Text8 (D)
 
@@ -87,6 +90,7 @@ void TestQuizRules::answerBoxTops_data()
     QTest::addRow("4") << 4 << QList<int>{3120, 3720, 4320, 2520};
     QTest::addRow("5") << 5 << QList<int>{3120, 2520, 4320, 3720};
     QTest::addRow("6") << 6 << QList<int>{3720, 4320, 3120, 2520};
+    // clang-format on
 }
 
 void TestQuizRules::answerBoxTops()
@@ -99,6 +103,7 @@ void TestQuizRules::answerBoxTops()
 
 void TestQuizRules::judgeAnswer_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("slot");
     QTest::addColumn<int>("verdict");
@@ -116,6 +121,7 @@ void TestQuizRules::judgeAnswer_data()
     QTest::addRow("empty") << "" << 1 << invalid;
     QTest::addRow("letter") << "C" << 3 << invalid;
     QTest::addRow("number and letter") << "3a" << 3 << invalid;
+    // clang-format on
 }
 
 void TestQuizRules::judgeAnswer()
@@ -128,6 +134,7 @@ void TestQuizRules::judgeAnswer()
 
 void TestQuizRules::movesOnAfterCorrect_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("moves");
 
@@ -135,6 +142,7 @@ void TestQuizRules::movesOnAfterCorrect_data()
     QTest::addRow("G9D11") << "G9D11" << false;
     QTest::addRow("G9D11 with spaces") << "  G9D11 " << false;
     QTest::addRow("g9d11 lower case") << "g9d11" << true;
+    // clang-format on
 }
 
 void TestQuizRules::movesOnAfterCorrect()
@@ -146,6 +154,7 @@ void TestQuizRules::movesOnAfterCorrect()
 
 void TestQuizRules::answerColours_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("drill");
     QTest::addColumn<int>("blueSlot"); // 0: all black
@@ -160,6 +169,7 @@ void TestQuizRules::answerColours_data()
     QTest::addRow("drill empty") << "" << true << 0;
     QTest::addRow("quiz 2") << "2" << false << 0;
     QTest::addRow("quiz letter") << "x" << false << 0;
+    // clang-format on
 }
 
 void TestQuizRules::answerColours()
@@ -175,15 +185,14 @@ void TestQuizRules::answerColours()
 
 void TestQuizRules::elementCharacter_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("element"); // empty: none
 
-    QTest::addRow("T") << "T6A02"
-                       << "T";
-    QTest::addRow("leading space") << " T6A02"
-                                   << " ";
-    QTest::addRow("empty") << ""
-                           << "";
+    QTest::addRow("T") << "T6A02" << "T";
+    QTest::addRow("leading space") << " T6A02" << " ";
+    QTest::addRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestQuizRules::elementCharacter()
@@ -198,23 +207,18 @@ void TestQuizRules::elementCharacter()
 
 void TestQuizRules::searchNumber_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("number"); // empty: no search
 
-    QTest::addRow("plain") << "T6A01"
-                           << "T6A01";
-    QTest::addRow("spaces around") << "  T6A01 "
-                                   << "T6A01";
-    QTest::addRow("cancelled") << ""
-                               << "";
-    QTest::addRow("only spaces") << "   "
-                                 << "";
-    QTest::addRow("lower case kept") << "t6a01"
-                                     << "t6a01";
-    QTest::addRow("quote kept") << "T6'01"
-                                << "T6'01";
-    QTest::addRow("tab is no space") << "\tT6A01"
-                                     << "\tT6A01";
+    QTest::addRow("plain") << "T6A01" << "T6A01";
+    QTest::addRow("spaces around") << "  T6A01 " << "T6A01";
+    QTest::addRow("cancelled") << "" << "";
+    QTest::addRow("only spaces") << "   " << "";
+    QTest::addRow("lower case kept") << "t6a01" << "t6a01";
+    QTest::addRow("quote kept") << "T6'01" << "T6'01";
+    QTest::addRow("tab is no space") << "\tT6A01" << "\tT6A01";
+    // clang-format on
 }
 
 void TestQuizRules::searchNumber()

@@ -76,63 +76,39 @@ private slots:
 
 void TestQuizStartup::designLayout_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("visible");
 
-    QTest::addRow("Shape3") << "Shape3"
-                            << "" << twips(120, 360, 7815, 615) << true;
-    QTest::addRow("Label7") << "Label7"
-                            << "Choose Current Topics:" << twips(240, 480, 3015, 255) << true;
-    QTest::addRow("Combo1") << "Combo1"
-                            << "Commission's Rules" << twips(3480, 480, 3855, 315) << true;
-    QTest::addRow("Command8") << "Command8"
-                              << "Hint" << twips(7200, 0, 735, 255) << true;
-    QTest::addRow("Shape2") << "Shape2"
-                            << "" << twips(120, 1080, 7815, 1215) << true;
-    QTest::addRow("Label5") << "Label5"
-                            << "Question number" << twips(240, 1200, 1455, 255) << true;
-    QTest::addRow("Label12") << "Label12"
-                             << "Lab12" << twips(120, 720, 3495, 495) << true;
-    QTest::addRow("Label13") << "Label13"
-                             << "Lab13" << twips(120, 720, 3495, 495) << true;
-    QTest::addRow("Command6") << "Command6"
-                              << "Search" << twips(360, 1920, 1095, 255) << true;
-    QTest::addRow("Shape1") << "Shape1"
-                            << "" << twips(120, 2400, 7815, 2535) << true;
-    QTest::addRow("Label6") << "Label6"
-                            << "Click The Answer" << twips(240, 3000, 855, 1095) << true;
-    QTest::addRow("Label1") << "Label1"
-                            << "A" << twips(1080, 2640, 375, 375) << true;
-    QTest::addRow("Label2") << "Label2"
-                            << "B" << twips(1080, 3240, 375, 375) << true;
-    QTest::addRow("Label3") << "Label3"
-                            << "C" << twips(1080, 3840, 375, 375) << true;
-    QTest::addRow("Label4") << "Label4"
-                            << "D" << twips(1080, 4320, 375, 375) << true;
-    QTest::addRow("Label8") << "Label8"
-                            << "Lab8" << twips(120, 720, 3495, 495) << true;
-    QTest::addRow("Label9") << "Label9"
-                            << "Lab9" << twips(120, 0, 3495, 495) << true;
-    QTest::addRow("Label10") << "Label10"
-                             << "Lab10" << twips(0, 0, 3495, 495) << true;
-    QTest::addRow("Label11") << "Label11"
-                             << "Lab11" << twips(0, 0, 3495, 495) << true;
-    QTest::addRow("Frame1") << "Frame1"
-                            << "Mode" << twips(240, 3960, 855, 855) << true;
-    QTest::addRow("Option1") << "Option1"
-                             << "Quiz" << twips(120, 240, 615, 255) << true;
-    QTest::addRow("Option2") << "Option2"
-                             << "Drill" << twips(120, 480, 615, 255) << true;
-    QTest::addRow("Data1") << "Data1"
-                           << "Click Here To Browse" << twips(2880, 5040, 2895, 375) << true;
-    QTest::addRow("Combo2") << "Combo2"
-                            << "Missed" << twips(6000, 5040, 1095, 315) << true;
-    QTest::addRow("Command11") << "Command11"
-                               << "Show Picture" << twips(1560, 1440, 855, 615) << false;
-    QTest::addRow("Text10") << "Text10"
-                            << "" << twips(120, 5040, 2535, 375) << false;
+    QTest::addRow("Shape3") << "Shape3" << "" << twips(120, 360, 7815, 615) << true;
+    QTest::addRow("Label7") << "Label7" << "Choose Current Topics:" << twips(240, 480, 3015, 255) << true;
+    QTest::addRow("Combo1") << "Combo1" << "Commission's Rules" << twips(3480, 480, 3855, 315) << true;
+    QTest::addRow("Command8") << "Command8" << "Hint" << twips(7200, 0, 735, 255) << true;
+    QTest::addRow("Shape2") << "Shape2" << "" << twips(120, 1080, 7815, 1215) << true;
+    QTest::addRow("Label5") << "Label5" << "Question number" << twips(240, 1200, 1455, 255) << true;
+    QTest::addRow("Label12") << "Label12" << "Lab12" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Label13") << "Label13" << "Lab13" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Command6") << "Command6" << "Search" << twips(360, 1920, 1095, 255) << true;
+    QTest::addRow("Shape1") << "Shape1" << "" << twips(120, 2400, 7815, 2535) << true;
+    QTest::addRow("Label6") << "Label6" << "Click The Answer" << twips(240, 3000, 855, 1095) << true;
+    QTest::addRow("Label1") << "Label1" << "A" << twips(1080, 2640, 375, 375) << true;
+    QTest::addRow("Label2") << "Label2" << "B" << twips(1080, 3240, 375, 375) << true;
+    QTest::addRow("Label3") << "Label3" << "C" << twips(1080, 3840, 375, 375) << true;
+    QTest::addRow("Label4") << "Label4" << "D" << twips(1080, 4320, 375, 375) << true;
+    QTest::addRow("Label8") << "Label8" << "Lab8" << twips(120, 720, 3495, 495) << true;
+    QTest::addRow("Label9") << "Label9" << "Lab9" << twips(120, 0, 3495, 495) << true;
+    QTest::addRow("Label10") << "Label10" << "Lab10" << twips(0, 0, 3495, 495) << true;
+    QTest::addRow("Label11") << "Label11" << "Lab11" << twips(0, 0, 3495, 495) << true;
+    QTest::addRow("Frame1") << "Frame1" << "Mode" << twips(240, 3960, 855, 855) << true;
+    QTest::addRow("Option1") << "Option1" << "Quiz" << twips(120, 240, 615, 255) << true;
+    QTest::addRow("Option2") << "Option2" << "Drill" << twips(120, 480, 615, 255) << true;
+    QTest::addRow("Data1") << "Data1" << "Click Here To Browse" << twips(2880, 5040, 2895, 375) << true;
+    QTest::addRow("Combo2") << "Combo2" << "Missed" << twips(6000, 5040, 1095, 315) << true;
+    QTest::addRow("Command11") << "Command11" << "Show Picture" << twips(1560, 1440, 855, 615) << false;
+    QTest::addRow("Text10") << "Text10" << "" << twips(120, 5040, 2535, 375) << false;
+    // clang-format on
 }
 
 void TestQuizStartup::designLayout()
@@ -313,6 +289,7 @@ void TestQuizStartup::firstRecordOverlay()
 
 void TestQuizStartup::answerOrders_data()
 {
+    // clang-format off
     QTest::addColumn<int>("order");
     QTest::addColumn<QString>("rows"); // the fields shown on rows 1 to 4
 
@@ -322,6 +299,7 @@ void TestQuizStartup::answerOrders_data()
     QTest::addRow("k=4") << 4 << "DABC";
     QTest::addRow("k=5") << 5 << "BADC";
     QTest::addRow("k=6") << 6 << "DCAB";
+    // clang-format on
 }
 
 void TestQuizStartup::answerOrders()
@@ -379,28 +357,21 @@ void TestQuizStartup::browseArrows()
 
 void TestQuizStartup::topicFollowsQuestion_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("topic");
 
     // The first question, G5A01, sets "Electrical Principles".
-    QTest::addRow("T6A02") << "T6A02"
-                           << "Circuit Components";
-    QTest::addRow("G0 is RF Safety") << "G0A01"
-                                     << "RF Safety";
-    QTest::addRow("spaces around") << "  E9C14  "
-                                   << "Antennas And Feed Lines";
-    QTest::addRow("A0 has no topic") << "A0A01"
-                                     << "Electrical Principles";
-    QTest::addRow("N0 has no topic") << "N0A01"
-                                     << "Electrical Principles";
-    QTest::addRow("lower case") << "t6a02"
-                                << "Electrical Principles";
-    QTest::addRow("one letter") << "T"
-                                << "Electrical Principles";
-    QTest::addRow("empty") << ""
-                           << "Electrical Principles";
-    QTest::addRow("leading space keeps a topic") << " T6A02"
-                                                 << "Circuit Components";
+    QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
+    QTest::addRow("G0 is RF Safety") << "G0A01" << "RF Safety";
+    QTest::addRow("spaces around") << "  E9C14  " << "Antennas And Feed Lines";
+    QTest::addRow("A0 has no topic") << "A0A01" << "Electrical Principles";
+    QTest::addRow("N0 has no topic") << "N0A01" << "Electrical Principles";
+    QTest::addRow("lower case") << "t6a02" << "Electrical Principles";
+    QTest::addRow("one letter") << "T" << "Electrical Principles";
+    QTest::addRow("empty") << "" << "Electrical Principles";
+    QTest::addRow("leading space keeps a topic") << " T6A02" << "Circuit Components";
+    // clang-format on
 }
 
 void TestQuizStartup::topicFollowsQuestion()
@@ -420,19 +391,16 @@ void TestQuizStartup::topicFollowsQuestion()
 
 void TestQuizStartup::hintLookupCriteria_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("hint");
 
-    QTest::addRow("exact") << "T1A02"
-                           << "plain hint";
-    QTest::addRow("spaces kept in the find") << " T1A02 "
-                                             << "spaced hint";
-    QTest::addRow("first of two hint records") << "T2A01"
-                                               << "first of two";
-    QTest::addRow("no hint record") << "T3A01"
-                                    << "";
-    QTest::addRow("quote in the number") << "T4'01"
-                                         << "quoted hint";
+    QTest::addRow("exact") << "T1A02" << "plain hint";
+    QTest::addRow("spaces kept in the find") << " T1A02 " << "spaced hint";
+    QTest::addRow("first of two hint records") << "T2A01" << "first of two";
+    QTest::addRow("no hint record") << "T3A01" << "";
+    QTest::addRow("quote in the number") << "T4'01" << "quoted hint";
+    // clang-format on
 }
 
 void TestQuizStartup::hintLookupCriteria()
@@ -495,20 +463,17 @@ void TestQuizStartup::emptyPool()
 
 void TestQuizStartup::unopenableDatabase_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("content"); // SQL for an SQLite file, or raw bytes after "raw:"
     QTest::addColumn<QString>("reason");
 
-    QTest::addRow("missing") << ""
-                             << "does not exist";
-    QTest::addRow("not a database") << "raw:just some text"
-                                    << "neither";
+    QTest::addRow("missing") << "" << "does not exist";
+    QTest::addRow("not a database") << "raw:just some text" << "neither";
     QTest::addRow("no Hints table") << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B "
-                                       "TEXT, C TEXT, D TEXT, answer);"
-                                    << "Hints";
-    QTest::addRow("no answer field")
-        << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT);"
-           "CREATE TABLE Hints (GN TEXT, hints TEXT);"
-        << "answer";
+                                       "TEXT, C TEXT, D TEXT, answer);" << "Hints";
+    QTest::addRow("no answer field") << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT);"
+           "CREATE TABLE Hints (GN TEXT, hints TEXT);" << "answer";
+    // clang-format on
 }
 
 void TestQuizStartup::unopenableDatabase()
@@ -573,9 +538,11 @@ void TestQuizStartup::showingOpensTheCursors()
 
 void TestQuizStartup::exitEndsProgramWithEveryWindow_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("byClosing");
     QTest::addRow("File, Exit") << false;
     QTest::addRow("closing the window") << true;
+    // clang-format on
 }
 
 void TestQuizStartup::exitEndsProgramWithEveryWindow()

@@ -33,12 +33,14 @@ private slots:
 
 void TestWindowLayer::labelClick_data()
 {
+    // clang-format off
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QPoint>("release");
     QTest::addColumn<int>("clicks");
 
     QTest::addRow("inside") << QPoint(10, 5) << QPoint(12, 6) << 1;
     QTest::addRow("released outside") << QPoint(10, 5) << QPoint(500, 5) << 0;
+    // clang-format on
 }
 
 void TestWindowLayer::labelClick()
@@ -103,9 +105,11 @@ void TestWindowLayer::comboReportsOnlyChoices()
 
 void TestWindowLayer::comboAppendKeepsText_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addRow("a label") << "Missed";
     QTest::addRow("empty") << "";
+    // clang-format on
 }
 
 void TestWindowLayer::comboAppendKeepsText()
