@@ -203,6 +203,10 @@ void frmQuiz::createControls()
     }
     ui.Command11->hide();
 
+    // Bears the name of the topic jump's find; it has no caption and no click handler.
+    ui.Command7 = named(new QPushButton(client), "Command7");
+    ui.Command7->hide();
+
     ui.Frame1 = named(new QGroupBox(QStringLiteral("Mode"), client), "Frame1");
     place(ui.Frame1, 240, 3960, 855, 855);
     ui.Option1 = named(new QRadioButton(QStringLiteral("Quiz"), ui.Frame1), "Option1");

@@ -103,6 +103,7 @@ private:
         window::ChoiceCombo* Combo1;
         window::ChoiceCombo* Combo2;
         QPushButton* Command6;
+        QPushButton* Command7;
         QPushButton* Command8;
         window::WrapButton* Command11;
         QGroupBox* Frame1;

@@ -170,6 +170,9 @@ void TestQuizStartup::designSettings()
     QCOMPARE(quiz.box("Text3")->placeTwips(), QRect(2520, 1200, 5175, 975));
     QCOMPARE(quiz.box("Text4")->placeTwips(), QRect(480, 2520, 495, 375));
     QVERIFY(!quiz.data("Data2")->isVisibleTo(&window));
+    auto* command7 = quiz.control<QPushButton>("Command7");
+    QVERIFY(command7->text().isEmpty());
+    QVERIFY(!command7->isVisibleTo(&window));
 }
 
 void TestQuizStartup::windowPlaceAndMenus()
