@@ -12,12 +12,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
 
-// Ends the program at the first paint of a widget, once `ready` says the content is there.
+// Ends the process right after the first paint of a widget, once `ready` says the content is
+// there. It ends without tearing the windows down: what is timed is the start-up alone.
 class EndAtPaint : public QObject {
 public:
     explicit EndAtPaint(std::function<bool()> ready)
@@ -28,13 +30,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_ready())
-            QCoreApplication::quit();
+        if (event->type() == QEvent::Paint && m_ready() && !m_ending) {
+            m_ending = true;
+            // Queued: the paint itself and its flush to the screen come first.
+            QMetaObject::invokeMethod(
+                qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<bool()> m_ready;
+    bool m_ending = false;
 };
 
 } // namespace

@@ -43,13 +43,13 @@ void place(QWidget* widget, int left, int top, int width, int height)
     widget->setGeometry(window::twipsRect(left, top, width, height));
 }
 
+// The places were designed for a narrower font than today's usual default; a condensed
+// sans-serif keeps the captions inside them (where it is missing, the default font stands
+// in). Naming an installed family also spares the font search that a missing one costs.
 QFont sansSerif(qreal points)
 {
     QFont font;
-    // The designed font first; the narrower fallbacks keep its captions inside their places.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamily(QStringLiteral("DejaVu Sans Condensed"));
     font.setPointSizeF(points);
     font.setWeight(QFont::Normal);
     return font;
@@ -130,7 +130,7 @@ frmQuiz::frmQuiz(window::Dialogs& dialogs, window::RandomSource& random,
     : QMainWindow(parent)
     , m_dialogs(dialogs)
     , m_random(random)
-    , m_openDatabase(std::move(openDatabase))
+    , m_database(std::async(std::launch::async, std::move(openDatabase)))
 {
     setObjectName(QStringLiteral("frmQuiz"));
     setWindowTitle(QString::fromLatin1(window::kApplicationTitle));
@@ -314,8 +314,9 @@ void frmQuiz::placeWindow()
 void frmQuiz::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The window reaches the screen after this: its first painting shows the first question.
     if (!m_cursorsOpened)
-        QMetaObject::invokeMethod(this, &frmQuiz::openCursors, Qt::QueuedConnection);
+        openCursors();
 }
 
 void frmQuiz::closeEvent(QCloseEvent* event)
@@ -348,10 +349,9 @@ void frmQuiz::openCursors()
     if (m_cursorsOpened)
         return;
     m_cursorsOpened = true;
-    pool::Database::OpenResult opened = m_openDatabase();
+    pool::Database::OpenResult opened = m_database.get();
     if (const auto* error = std::get_if<pool::StoreError>(&opened)) {
-        showStoreMessage(unopenableMessage(*error));
-        emit startupFinished();
+        startupMessage(unopenableMessage(*error));
         return;
     }
     const std::shared_ptr<const pool::Database> database =
@@ -364,14 +364,24 @@ void frmQuiz::openCursors()
         // The bound controls go empty and the labels still move onto their boxes.
         bindQuestionRecord();
         Text1_Change();
-        showStoreMessage(emptyPoolMessage(database->path()));
+        startupMessage(emptyPoolMessage(database->path()));
+        return;
     }
     emit startupFinished();
 }
 
-void frmQuiz::showStoreMessage(const QString& text)
+void frmQuiz::startupMessage(const QString& text)
 {
-    m_dialogs.message(this, text);
+    auto tell = [this, text] {
+        m_dialogs.message(this, text);
+        emit startupFinished();
+    };
+    // While the window is being shown, the message waits until the window is on the screen,
+    // so that it stands over it.
+    if (isVisible())
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+    else
+        tell();
 }
 
 void frmQuiz::bindQuestionRecord()

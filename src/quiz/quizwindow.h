@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <future>
 
 class QAction;
 class QGroupBox;
@@ -42,7 +43,8 @@ class frmQuiz : public QMainWindow {
 public:
     using DatabaseOpener = std::function<pool::Database::OpenResult()>;
 
-    // Opens the question database at `databasePath` when the window is first shown.
+    // Reads the question database at `databasePath`; the first showing of the window opens
+    // the cursors on it.
     frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, QString databasePath,
             QWidget* parent = nullptr);
     frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, DatabaseOpener openDatabase,
@@ -50,7 +52,7 @@ public:
     ~frmQuiz() override;
 
     // Opens both cursors on the question database and shows the first question. The first
-    // showing of the window does it; later calls do nothing.
+    // showing of the window does it, before the window is painted; later calls do nothing.
     void openCursors();
 
     // Handlers of the window, its controls and its menus.
@@ -143,11 +145,13 @@ private:
     // Puts the current hint record into its bound controls.
     void bindHintRecord();
     void lookUpHint(const QString& number);
-    void showStoreMessage(const QString& text);
+    // A message about the question database, then the end of start-up.
+    void startupMessage(const QString& text);
 
     window::Dialogs& m_dialogs;
     window::RandomSource& m_random;
-    DatabaseOpener m_openDatabase;
+    // The question database, read while the window is being built.
+    std::future<pool::Database::OpenResult> m_database;
     Controls ui{};
     figures::FigureController* m_figures = nullptr;
     bool m_formLoaded = false;

@@ -45,6 +45,25 @@ QString textOf(QObject* control)
     return {};
 }
 
+class PaintWatcher : public QObject {
+public:
+    explicit PaintWatcher(std::function<void()> onPaint)
+        : m_onPaint(std::move(onPaint))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
 } // namespace
 
 class TestQuizStartup : public QObject {
@@ -494,8 +513,10 @@ void TestQuizStartup::unopenableDatabase()
         fixtures::execSql(quiz.databasePath(), content);
     }
     quiz.window = std::make_unique<frmQuiz>(quiz.dialogs, quiz.random, quiz.databasePath());
+    QSignalSpy finished(quiz.window.get(), &frmQuiz::startupFinished);
     quiz.show();
-    quiz.window->openCursors();
+    // The message comes once the window is on the screen.
+    QVERIFY(finished.count() == 1 || finished.wait());
 
     QCOMPARE(quiz.dialogs.messages.size(), 1);
     const QString message = quiz.dialogs.messages.first();
@@ -533,9 +554,16 @@ void TestQuizStartup::showingOpensTheCursors()
     quiz.create(threeQuestions());
     QSignalSpy finished(quiz.window.get(), &frmQuiz::startupFinished);
     QCOMPARE(quiz.shownNumber(), QStringLiteral("Lab12"));
+    // The first question is in place before the window is first painted.
+    QStringList paintedNumbers;
+    PaintWatcher watcher([&] { paintedNumbers << quiz.shownNumber(); });
+    quiz.label("Label12")->installEventFilter(&watcher);
     quiz.show();
-    QVERIFY(finished.count() == 1 || finished.wait());
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(quiz.shownNumber(), QStringLiteral("T1A01"));
+    QVERIFY(!paintedNumbers.isEmpty());
+    QVERIFY2(!paintedNumbers.contains("Lab12"), qPrintable(paintedNumbers.join(' ')));
+    quiz.show();
     QCOMPARE(finished.count(), 1);
 }
 
