@@ -2,6 +2,7 @@
 // cannot be used.
 #include "pool/questionnumber.h"
 #include "quiztest.h"
+#include "support/jetwriter.h"
 #include "window/shape.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ private slots:
     void unopenableDatabase_data();
     void unopenableDatabase();
     void showingOpensTheCursors();
+    void accessDatabase();
     void exitEndsProgramWithEveryWindow_data();
     void exitEndsProgramWithEveryWindow();
 };
@@ -565,6 +567,28 @@ void TestQuizStartup::showingOpensTheCursors()
     QVERIFY2(!paintedNumbers.contains("Lab12"), qPrintable(paintedNumbers.join(' ')));
     quiz.show();
     QCOMPARE(finished.count(), 1);
+}
+
+void TestQuizStartup::accessDatabase()
+{
+    // The Access reader runs as a process of its own, started while the window is built.
+    QTest::failOnWarning(QRegularExpression("QSocketNotifier|QObject|QThread|QProcess|thread"));
+    Quiz quiz(1);
+    QVERIFY(quiz.dir.isValid());
+    const QString path = quiz.databasePath();
+    jetwriter::write(path, jetwriter::poolTables({poolRow("T5A02", 3), poolRow("T5A03", 1)},
+                                                 {{"T5A02", "an Access hint"}}));
+    pool::OpenOptions options;
+    options.jetReaderPath = fixtures::jetReaderPath();
+    quiz.window = std::make_unique<frmQuiz>(
+        quiz.dialogs, quiz.random, [path, options] { return pool::Database::open(path, options); });
+    quiz.show();
+    QVERIFY2(quiz.dialogs.messages.isEmpty(), qPrintable(quiz.dialogs.messages.join('\n')));
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A02"));
+    QCOMPARE(quiz.topic(), QStringLiteral("Electrical Principles"));
+    QCOMPARE(quiz.hintBox()->toPlainText(), QStringLiteral("an Access hint"));
+    quiz.clickLabel("Label10");
+    QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A03"));
 }
 
 void TestQuizStartup::exitEndsProgramWithEveryWindow_data()
