@@ -203,6 +203,7 @@ void TestQuizStartup::windowPlaceAndMenus()
     frmQuiz& window = *quiz.window;
     QCOMPARE(window.objectName(), QStringLiteral("frmQuiz"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Vorpella"));
+    QVERIFY(!window.windowIcon().isNull());
     quiz.show();
 
     QWidget* client = window.centralWidget();
