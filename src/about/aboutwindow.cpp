@@ -2,6 +2,7 @@
 
 #include "aboutform.h"
 #include "nightscene.h"
+#include "window/secondarywindow.h"
 #include "window/twips.h"
 
 #include <QGuiApplication>
@@ -29,14 +30,9 @@ AboutWindow::AboutWindow()
     , m_picture(new QLabel(this))
     , m_ok(new QPushButton(QStringLiteral("OK"), m_picture))
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Vorpella"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    window::prepareSecondaryWindow(this, QStringLiteral("frmAbout"),
+                                   QStringLiteral("About Vorpella"));
+    window::setBackground(this, Qt::white);
     setGeometry(window::twipsRect(1530, 1545, 5910, 3690));
     setFixedSize(window::twipsSize(5910, 3690));
 

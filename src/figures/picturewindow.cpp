@@ -1,5 +1,6 @@
 #include "picturewindow.h"
 
+#include "window/secondarywindow.h"
 #include "window/twips.h"
 
 #include <QImageReader>
@@ -21,15 +22,9 @@ PictureWindow::PictureWindow()
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
     , m_imageExtent(kDesignedImageExtent)
 {
-    setObjectName(QStringLiteral("frmPicture"));
-    setWindowTitle(QStringLiteral("Use This Picture"));
-    // The close box discards the window; the controller makes a new one when needed.
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    window::prepareSecondaryWindow(this, QStringLiteral("frmPicture"),
+                                   QStringLiteral("Use This Picture"));
+    window::setBackground(this, Qt::white);
     setGeometry(window::twipsRect(60, 345, 8985, 6060));
 
     m_image->setObjectName(QStringLiteral("Image1"));

@@ -1,6 +1,7 @@
 #include "tablewindow.h"
 
 #include "rtfreader.h"
+#include "window/secondarywindow.h"
 #include "window/twips.h"
 
 #include <QFile>
@@ -18,10 +19,8 @@ TableWindow::TableWindow()
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_richText(new QTextEdit(this))
 {
-    setObjectName(QStringLiteral("frmTable"));
-    setWindowTitle(QStringLiteral("Use This Table"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
+    window::prepareSecondaryWindow(this, QStringLiteral("frmTable"),
+                                   QStringLiteral("Use This Table"));
     setFixedSize(window::twipsSize(8955, 4845));
 
     m_richText->setObjectName(QStringLiteral("RichTextBox1"));
