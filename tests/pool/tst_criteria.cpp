@@ -41,7 +41,7 @@ private slots:
 
     void makeThenParse()
     {
-        for (const QString value : {QString(), QStringLiteral("T6A02"), QStringLiteral("O'Brien"),
+        for (const QString& value : {QString(), QStringLiteral("T6A02"), QStringLiteral("O'Brien"),
                                     QStringLiteral(" ' = '' ")}) {
             const auto parsed = pool::parseCriteria(pool::makeCriteria("GNumber", value));
             QVERIFY(parsed);
