@@ -103,8 +103,8 @@ void FigureController::hit(const FigureEntry& entry, const QString& number)
     }
     window.setImageVisible(true);
 
-    QString error;
-    if (!window.loadPicture(entry.file, &error)) {
+    QString error = figureNameProblem(entry.file).value_or(QString());
+    if (!error.isEmpty() || !window.loadPicture(entry.file, &error)) {
         // No picture of another question may stand in for the missing one.
         window.clearPicture();
         window.hide();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -38,6 +39,9 @@ FigureTable figureTableFor(const pool::Database* database);
 // The first entry whose number equals `number` with the spaces around it removed; the
 // comparison is exact and case-sensitive. Null on a miss.
 const FigureEntry* findFigure(const FigureTable& table, const QString& number);
+// Why a figure file name from the database may not be read, if it may not: figures are
+// read from the program's folder, so a name must stay inside it.
+std::optional<QString> figureNameProblem(const QString& file);
 
 // The geometry of the screen a window is on, in pixels.
 using ScreenGeometry = std::function<QRect(const QWidget* window)>;

@@ -3,6 +3,8 @@
 #include "pool/database.h"
 #include "window/text.h"
 
+#include <QDir>
+
 #include <initializer_list>
 
 namespace figures {
@@ -89,6 +91,18 @@ FigureTable figureTableFor(const pool::Database* database)
                                                                             : Handling::Corner});
     }
     return table;
+}
+
+std::optional<QString> figureNameProblem(const QString& file)
+{
+    if (file.isEmpty())
+        return QStringLiteral("the figure has no file name");
+    if (QDir::isAbsolutePath(file) || file.startsWith(u'/') || file.startsWith(u'\\'))
+        return QStringLiteral("the file name must be relative to the program's folder");
+    const QStringList parts = QString(file).replace(u'\\', u'/').split(u'/');
+    if (parts.contains(QStringLiteral("..")))
+        return QStringLiteral("the file name must not lead out of the program's folder");
+    return std::nullopt;
 }
 
 const FigureEntry* findFigure(const FigureTable& table, const QString& number)

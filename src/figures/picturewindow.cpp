@@ -3,6 +3,7 @@
 #include "window/secondarywindow.h"
 #include "window/twips.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -45,6 +46,13 @@ void PictureWindow::setImageVisible(bool visible)
 
 bool PictureWindow::loadPicture(const QString& file, QString* error)
 {
+    // A device or pipe could block the program while it is read.
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = QStringLiteral("it is not a picture file");
+        return false;
+    }
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) {

@@ -23,7 +23,30 @@ private slots:
     void fitSizeAddsMargin();
     void cornerPlace_data();
     void cornerPlace();
+    void figureNameProblem_data();
+    void figureNameProblem();
 };
+
+void TestFigureTable::figureNameProblem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("plain name") << u"T6-1.bmp"_s << false;
+    QTest::addRow("in a subfolder") << u"figures/T-1.png"_s << false;
+    QTest::addRow("dots inside a name") << u"a..b.png"_s << false;
+    QTest::addRow("empty") << QString() << true;
+    QTest::addRow("absolute") << u"/etc/passwd"_s << true;
+    QTest::addRow("parent folder") << u"../T-1.png"_s << true;
+    QTest::addRow("parent further in") << u"figures/../../T-1.png"_s << true;
+    QTest::addRow("backslashes") << u"..\\T-1.png"_s << true;
+}
+
+void TestFigureTable::figureNameProblem()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, refused);
+    QCOMPARE(figures::figureNameProblem(file).has_value(), refused);
+}
 
 void TestFigureTable::builtinTableShape()
 {

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace figures;
 using namespace Qt::StringLiterals;
 using window::pixelsToTwips;
@@ -78,6 +80,7 @@ private slots:
     void closeBoxDiscardsPictureWindow();
     void unreadableFigure_data();
     void unreadableFigure();
+    void figureNameLeavingTheFolderIsRefused();
     void figuresTableReplacesBuiltinTable();
 
 private:
@@ -417,13 +420,20 @@ void TestFigureWindows::unreadableFigure_data()
     QTest::addRow("missing") << QByteArray();
     QTest::addRow("not a picture") << QByteArray("this is no bitmap\n");
     QTest::addRow("cut short") << QByteArray("BM\x36\x10\x0e\x00", 6);
+    // Reading these must neither fail silently nor block the program.
+    QTest::addRow("a folder") << QByteArray("<folder>");
+    QTest::addRow("a pipe") << QByteArray("<pipe>");
 }
 
 void TestFigureWindows::unreadableFigure()
 {
     QFETCH(QByteArray, content);
     QVERIFY(QFile::remove(u"T6-1.bmp"_s));
-    if (!content.isEmpty()) {
+    if (content == "<folder>") {
+        QVERIFY(QDir().mkdir(u"T6-1.bmp"_s));
+    } else if (content == "<pipe>") {
+        QCOMPARE(::mkfifo("T6-1.bmp", 0600), 0);
+    } else if (!content.isEmpty()) {
         QFile file(u"T6-1.bmp"_s);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
@@ -450,6 +460,22 @@ void TestFigureWindows::unreadableFigure()
     QCOMPARE(m_dialogs.messages.size(), 1);
     QVERIFY(!m_button->isHidden());
     QCOMPARE(shownPicture(picture), QSize(140, 90));
+}
+
+void TestFigureWindows::figureNameLeavingTheFolderIsRefused()
+{
+    // The file exists, but the database names it by a way out of the program's folder.
+    saveBitmap(u"G1-1.png"_s, QSize(200, 150), Qt::red);
+    const QString escaping = u"../"_s + QDir(m_dir->path()).dirName() + u"/G1-1.png"_s;
+    QVERIFY(QFile::exists(escaping));
+    m_controller->setFigureTable({{u"G1A01"_s, escaping, Handling::Corner}});
+
+    m_controller->figureStep(u"G1A01"_s);
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QVERIFY2(m_dialogs.messages[0].contains(u"must not lead out of the program's folder"_s),
+             qPrintable(m_dialogs.messages[0]));
+    QVERIFY(m_button->isHidden());
+    QVERIFY(image(m_controller->pictureWindow())->pixmap().isNull());
 }
 
 void TestFigureWindows::figuresTableReplacesBuiltinTable()
