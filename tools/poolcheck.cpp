@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <cmath>
 
 namespace poolimport {
@@ -26,8 +25,6 @@ QStringList checkDatabase(const pool::Database& database)
     for (int i = 0; i < 7; ++i)
         columns[i] = table.columnIndex(pool::schema::poolFields.at(i));
 
-    // Finds ignore letter case, so numbers that differ only in case collide too.
-    QHash<QString, qsizetype> seen;
     for (qsizetype row = 0; row < table.rowCount(); ++row) {
         const QString number = text::trimSpaces(table.value(row, columns[0]));
         const QString at = where(table.name(), row, number);
@@ -36,14 +33,14 @@ QStringList checkDatabase(const pool::Database& database)
                 findings << QStringLiteral("%1: field %2 is empty")
                                 .arg(at, pool::schema::poolFields.at(i));
         }
+        // A number is a duplicate when the program's own find would land on an earlier
+        // record (finds ignore letter case).
         if (!number.isEmpty()) {
-            const QString key = number.toUpper();
-            if (const auto found = seen.constFind(key); found != seen.cend())
+            const qsizetype first = table.findFirst(columns[0], table.value(row, columns[0]));
+            if (first != row)
                 findings << QStringLiteral("%1: the number is also that of record %2")
                                 .arg(at)
-                                .arg(*found + 1);
-            else
-                seen.insert(key, row);
+                                .arg(first + 1);
         }
         const QString answer = table.value(row, columns[6]);
         const std::optional<double> value = text::toDouble(answer);
