@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Vorpella's one entry point for newcomers and CI.
 #   bash dev.sh run        install what is needed, build, make the default pool, start the program
 #   bash dev.sh test       install what is needed, build, run every test
@@ -12,7 +13,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 configure_and_build() { # build-dir [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # CI sets VORPELLA_WERROR=ON, so that no warning lands; a user's build only warns.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORPELLA_WERROR="${VORPELLA_WERROR:-OFF}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 

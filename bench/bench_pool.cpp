@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the question database and finding a number, on pools of 1,600, 100,000 and
 // 1,000,000 records. The pools are written by a child process, so the peak memory that
 // the benchmark reports is that of opening alone.
@@ -5,15 +6,13 @@
 #include "pool/database.h"
 #include "pool/recordset.h"
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QString>
-
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
+#include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>

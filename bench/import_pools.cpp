@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing the three official pools: reading and scanning the text, and writing the
 // question database.
 #include "poolfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One click on the browse control's "next" arrow until the next question is laid out in
 // the quiz window: hint box hidden, labels filled and laid over their boxes, topic set,
 // hint looked up, answers coloured, figure step run. The window is not shown, so nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first question on screen, for timing from outside (for example with
 // /usr/bin/time -v). Started in a folder with Vask2.mdb, it starts the program as usual and
 // ends as soon as the first question has been painted. With --baseline it shows a plain

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, testing and running Vorpella needs.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
@@ -10,6 +11,7 @@ packages=(
   mdbtools-dev mdbtools libglib2.0-dev
   libbenchmark-dev
   python3
+  clang-format-14 git
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
   time

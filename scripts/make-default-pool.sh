@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the folder the program starts in, with its question database.
 #   make-default-pool.sh BUILD-DIR TARGET-DIR
 # The pool comes from Debian's hamexam package (Technician, General and Extra questions,

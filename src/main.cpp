@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/database.h"
 #include "quiz/quizwindow.h"
 #include "window/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vorpella-pool: builds, checks and exports the question database.
 #include "figureimages.h"
 #include "poolcheck.h"

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "poolcheck.h"
 
-#include "window/text.h"
+#include "text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ QStringList checkDatabase(const pool::Database& database)
     }
 
     const pool::Table& hints = database.hints();
-    const int hintNumber = hints.columnIndex(u"GN");
+    const int hintNumber = hints.columnIndex(pool::schema::hintNumberField);
     const int poolNumber = columns[0];
     for (qsizetype row = 0; row < hints.rowCount(); ++row) {
         const QString number = hints.value(row, hintNumber);
@@ -61,8 +62,8 @@ QStringList checkDatabase(const pool::Database& database)
 
     if (const pool::Table* figures = database.figures()) {
         const QDir folder = QFileInfo(database.path()).absoluteDir();
-        const int number = figures->columnIndex(u"GNumber");
-        const int file = figures->columnIndex(u"file");
+        const int number = figures->columnIndex(pool::schema::numberField);
+        const int file = figures->columnIndex(pool::schema::figureFileField);
         for (qsizetype row = 0; row < figures->rowCount(); ++row) {
             const QString name = figures->value(row, file);
             if (name.isEmpty() || !QFileInfo(folder.filePath(name)).isFile())

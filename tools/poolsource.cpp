@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "poolsource.h"
 
-#include "window/text.h"
+#include "text/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +106,8 @@ SourceContents readDatabase(const pool::Database& database)
         columns[i] = table.columnIndex(pool::schema::poolFields.at(i));
 
     const pool::Table& hints = database.hints();
-    const int hintNumber = hints.columnIndex(u"GN");
-    const int hintText = hints.columnIndex(u"hints");
+    const int hintNumber = hints.columnIndex(pool::schema::hintNumberField);
+    const int hintText = hints.columnIndex(pool::schema::hintTextField);
 
     for (qsizetype row = 0; row < table.rowCount(); ++row) {
         Question q;
@@ -143,9 +144,9 @@ SourceContents readDatabase(const pool::Database& database)
 
     if (const pool::Table* figures = database.figures()) {
         const QDir folder = QFileInfo(file).absoluteDir();
-        const int number = figures->columnIndex(u"GNumber");
-        const int image = figures->columnIndex(u"file");
-        const int handling = figures->columnIndex(u"handling");
+        const int number = figures->columnIndex(pool::schema::numberField);
+        const int image = figures->columnIndex(pool::schema::figureFileField);
+        const int handling = figures->columnIndex(pool::schema::figureHandlingField);
         for (qsizetype row = 0; row < figures->rowCount(); ++row)
             contents.figures.push_back({text::trimSpaces(figures->value(row, number)),
                                         folder.absoluteFilePath(figures->value(row, image)),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutwindow.h"
 
 #include "aboutform.h"
@@ -49,8 +50,8 @@ AboutWindow::AboutWindow()
              Qt::AlignHCenter);
     addLabel("Label13", QStringLiteral("A Vorpella Radio Works"), QRect(1920, 840, 2175, 255),
              Qt::AlignLeft);
-    QLabel* mark = addLabel("Label4", QStringLiteral("\u2122"), QRect(4080, 840, 255, 135),
-                            Qt::AlignLeft);
+    QLabel* mark =
+        addLabel("Label4", QStringLiteral("\u2122"), QRect(4080, 840, 255, 135), Qt::AlignLeft);
     QFont small(QStringLiteral("Small Fonts"), 6);
     mark->setFont(small);
     addLabel("Label8", QStringLiteral(" product"), QRect(4320, 840, 1455, 255), Qt::AlignLeft);
@@ -70,8 +71,7 @@ AboutWindow::AboutWindow()
     connect(m_ok, &QPushButton::clicked, this, &AboutWindow::Command1_Click);
     setTabOrder(m_picture, m_ok);
 
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-            &AboutWindow::focusWindowChanged);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &AboutWindow::focusWindowChanged);
 }
 
 QLabel* AboutWindow::addLabel(const char* name, const QString& text, QRect twips,

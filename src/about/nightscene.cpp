@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "nightscene.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cstdint>
 

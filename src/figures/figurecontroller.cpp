@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "figurecontroller.h"
 
 #include "picturewindow.h"
 #include "tablewindow.h"
-#include "window/text.h"
+#include "text/text.h"
 #include "windowgeometry.h"
 
 #include <QAbstractButton>
@@ -103,15 +104,17 @@ void FigureController::hit(const FigureEntry& entry, const QString& number)
     }
     window.setImageVisible(true);
 
-    QString error = figureNameProblem(entry.file).value_or(QString());
-    if (!error.isEmpty() || !window.loadPicture(entry.file, &error)) {
+    std::optional<QString> error = figureNameProblem(entry.file);
+    if (!error)
+        error = window.loadPicture(entry.file);
+    if (error) {
         // No picture of another question may stand in for the missing one.
         window.clearPicture();
         window.hide();
         m_showPictureButton->hide();
         m_dialogs.message(m_showPictureButton->window(),
                           QStringLiteral("The figure \"%1\" for question %2 cannot be shown: %3.")
-                              .arg(entry.file, number, error));
+                              .arg(entry.file, number, *error));
         return;
     }
     m_figureShown = true;

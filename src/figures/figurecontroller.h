@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "window/dialogs.h"
@@ -6,7 +7,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-
 #include <functional>
 #include <optional>
 #include <vector>

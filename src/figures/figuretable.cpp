@@ -1,10 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "figurecontroller.h"
-
 #include "pool/database.h"
-#include "window/text.h"
+#include "text/text.h"
 
 #include <QDir>
-
 #include <initializer_list>
 
 namespace figures {
@@ -22,8 +21,8 @@ FigureTable expand(std::initializer_list<Group> groups)
     FigureTable table;
     for (const Group& group : groups) {
         for (const char* number : group.numbers)
-            table.push_back({QString::fromLatin1(number), QString::fromLatin1(group.file),
-                             group.handling});
+            table.push_back(
+                {QString::fromLatin1(number), QString::fromLatin1(group.file), group.handling});
     }
     return table;
 }
@@ -35,8 +34,7 @@ const FigureTable& builtinFigureTable()
     constexpr Handling fit = Handling::Fit;
     constexpr Handling corner = Handling::Corner;
     static const FigureTable table = expand({
-        {{"E5H01", "E5H02", "E5H03", "E5H04", "E5H05", "E5H06", "E5H07", "E5H08", "E5H09",
-          "E5H10"},
+        {{"E5H01", "E5H02", "E5H03", "E5H04", "E5H05", "E5H06", "E5H07", "E5H08", "E5H09", "E5H10"},
          "A5-1.bmp",
          fit},
         {{"E6B05", "E6B06"}, "A6-1.bmp", fit},
@@ -71,9 +69,9 @@ FigureTable figureTableFor(const pool::Database* database)
     const pool::Table* figures = database ? database->figures() : nullptr;
     if (!figures)
         return builtinFigureTable();
-    const int numberColumn = figures->columnIndex(u"GNumber");
-    const int fileColumn = figures->columnIndex(u"file");
-    const int handlingColumn = figures->columnIndex(u"handling");
+    const int numberColumn = figures->columnIndex(pool::schema::numberField);
+    const int fileColumn = figures->columnIndex(pool::schema::figureFileField);
+    const int handlingColumn = figures->columnIndex(pool::schema::figureHandlingField);
     if (numberColumn < 0 || fileColumn < 0 || handlingColumn < 0)
         return builtinFigureTable();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picturewindow.h"
 
 #include "window/secondarywindow.h"
@@ -44,38 +45,27 @@ void PictureWindow::setImageVisible(bool visible)
     m_image->setVisible(visible);
 }
 
-bool PictureWindow::loadPicture(const QString& file, QString* error)
+std::optional<QString> PictureWindow::loadPicture(const QString& file)
 {
     // A device or pipe could block the program while it is read.
     const QFileInfo info(file);
-    if (info.exists() && !info.isFile()) {
-        if (error)
-            *error = QStringLiteral("it is not a picture file");
-        return false;
-    }
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("it is not a picture file");
     QImageReader reader(file);
     const QImage image = reader.read();
-    if (image.isNull()) {
-        if (error)
-            *error = reader.errorString();
-        return false;
-    }
+    if (image.isNull())
+        return reader.errorString();
     m_image->setPixmap(QPixmap::fromImage(image));
     m_image->resize(image.size());
-    m_imageExtent = QSize(window::pixelsToTwips(image.width()),
-                          window::pixelsToTwips(image.height()));
+    m_imageExtent =
+        QSize(window::pixelsToTwips(image.width()), window::pixelsToTwips(image.height()));
     m_ok->raise();
-    return true;
+    return std::nullopt;
 }
 
 void PictureWindow::clearPicture()
 {
     m_image->setPixmap(QPixmap());
-}
-
-bool PictureWindow::hasPicture() const
-{
-    return !m_image->pixmap().isNull();
 }
 
 void PictureWindow::Command1_Click()

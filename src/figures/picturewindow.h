@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QSize>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -20,11 +22,10 @@ public:
     QSize imageExtent() const { return m_imageExtent; }
     void setImageVisible(bool visible);
     // Reads a picture file (any format Qt reads) by a name relative to the working
-    // directory. On failure Image1 keeps its extent and `error` says why.
-    bool loadPicture(const QString& file, QString* error);
+    // directory. On failure Image1 keeps its extent, and the result says why.
+    std::optional<QString> loadPicture(const QString& file);
     // Forgets the picture shown, so that no figure of another question can appear.
     void clearPicture();
-    bool hasPicture() const;
 
     void Command1_Click();
 

@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rtfreader.h"
 
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
-
 #include <algorithm>
 #include <vector>
 
@@ -65,15 +65,43 @@ QChar fromCp1252(unsigned char byte)
 // Destinations whose text is not part of the document.
 const QSet<QByteArray>& skippedDestinations()
 {
-    static const QSet<QByteArray> names = {
-        "fonttbl",    "colortbl",  "stylesheet",        "info",          "pict",
-        "header",     "headerl",   "headerr",           "headerf",       "footer",
-        "footerl",    "footerr",   "footerf",           "footnote",      "fldinst",
-        "object",     "objdata",   "listtable",         "listoverridetable",
-        "rsidtbl",    "generator", "themedata",         "colorschememapping",
-        "latentstyles", "datastore", "xmlnstbl",        "filetbl",       "revtbl",
-        "nonshppict", "nonesttables", "bkmkstart",      "bkmkend",       "shpinst",
-        "xe",         "tc",        "txe",               "private"};
+    static const QSet<QByteArray> names = {"fonttbl",
+                                           "colortbl",
+                                           "stylesheet",
+                                           "info",
+                                           "pict",
+                                           "header",
+                                           "headerl",
+                                           "headerr",
+                                           "headerf",
+                                           "footer",
+                                           "footerl",
+                                           "footerr",
+                                           "footerf",
+                                           "footnote",
+                                           "fldinst",
+                                           "object",
+                                           "objdata",
+                                           "listtable",
+                                           "listoverridetable",
+                                           "rsidtbl",
+                                           "generator",
+                                           "themedata",
+                                           "colorschememapping",
+                                           "latentstyles",
+                                           "datastore",
+                                           "xmlnstbl",
+                                           "filetbl",
+                                           "revtbl",
+                                           "nonshppict",
+                                           "nonesttables",
+                                           "bkmkstart",
+                                           "bkmkend",
+                                           "shpinst",
+                                           "xe",
+                                           "tc",
+                                           "txe",
+                                           "private"};
     return names;
 }
 
@@ -328,10 +356,9 @@ private:
     void specialCharacter(const QByteArray& word)
     {
         static const QHash<QByteArray, char16_t> characters = {
-            {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},
-            {"lquote", 0x2018},    {"rquote", 0x2019},    {"ldblquote", 0x201C},
-            {"rdblquote", 0x201D}, {"emspace", 0x2003},   {"enspace", 0x2002},
-            {"qmspace", 0x2005}};
+            {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
+            {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+            {"enspace", 0x2002}, {"qmspace", 0x2005}};
         const auto found = characters.constFind(word);
         if (found != characters.constEnd())
             character(QChar(*found));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "database.h"
 
 #include "jetreader.h"
@@ -87,8 +88,8 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
             return StoreError{path, QStringLiteral("it has no table \"%1\"").arg(r.name)};
         }
         if (auto field = missingField(*table, r.fields))
-            return StoreError{path, QStringLiteral("table \"%1\" has no field \"%2\"")
-                                        .arg(r.name, *field)};
+            return StoreError{
+                path, QStringLiteral("table \"%1\" has no field \"%2\"").arg(r.name, *field)};
     }
 
     Table pool = std::move(*findTable(tables, schema::poolTable));
@@ -96,8 +97,8 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
     std::optional<Table> figures;
     if (Table* found = findTable(tables, schema::figuresTable))
         figures = std::move(*found);
-    pool.indexColumn(pool.columnIndex(u"GNumber"));
-    hints.indexColumn(hints.columnIndex(u"GN"));
+    pool.indexColumn(pool.columnIndex(schema::numberField));
+    hints.indexColumn(hints.columnIndex(schema::hintNumberField));
     return std::shared_ptr<const Database>(
         new Database(path, std::move(pool), std::move(hints), std::move(figures)));
 }

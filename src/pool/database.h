@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "table.h"
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <variant>
@@ -13,15 +13,24 @@ namespace pool {
 // Names of the tables and fields the program reads. The Figures table is optional.
 namespace schema {
 inline const QString poolTable = QStringLiteral("pool");
-inline const QStringList poolFields = {QStringLiteral("GNumber"), QStringLiteral("Question"),
-                                       QStringLiteral("A"),       QStringLiteral("B"),
-                                       QStringLiteral("C"),       QStringLiteral("D"),
-                                       QStringLiteral("answer")};
+inline const QString numberField = QStringLiteral("GNumber"); // in pool and in Figures
+inline const QString questionField = QStringLiteral("Question");
+inline const QStringList answerFields = {QStringLiteral("A"), QStringLiteral("B"),
+                                         QStringLiteral("C"), QStringLiteral("D")};
+inline const QString answerNumberField = QStringLiteral("answer");
+inline const QStringList poolFields = {numberField,        questionField,      answerFields.at(0),
+                                       answerFields.at(1), answerFields.at(2), answerFields.at(3),
+                                       answerNumberField};
+
 inline const QString hintsTable = QStringLiteral("Hints");
-inline const QStringList hintsFields = {QStringLiteral("GN"), QStringLiteral("hints")};
+inline const QString hintNumberField = QStringLiteral("GN");
+inline const QString hintTextField = QStringLiteral("hints");
+inline const QStringList hintsFields = {hintNumberField, hintTextField};
+
 inline const QString figuresTable = QStringLiteral("Figures");
-inline const QStringList figuresFields = {QStringLiteral("GNumber"), QStringLiteral("file"),
-                                          QStringLiteral("handling")};
+inline const QString figureFileField = QStringLiteral("file");
+inline const QString figureHandlingField = QStringLiteral("handling");
+inline const QStringList figuresFields = {numberField, figureFileField, figureHandlingField};
 } // namespace schema
 
 inline const QString kDatabaseFileName = QStringLiteral("Vask2.mdb");

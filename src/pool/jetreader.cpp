@@ -1,13 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jetreader.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <sys/resource.h>
-
 #include <optional>
+#include <sys/resource.h>
 
 namespace pool {
 
@@ -76,7 +75,10 @@ QStringList readerArguments(const QString& path, const std::vector<TableRequest>
 // Walks the reader's output; every read is checked against what is left.
 class Frames {
 public:
-    explicit Frames(QByteArrayView data) : m_data(data) {}
+    explicit Frames(QByteArrayView data)
+        : m_data(data)
+    {
+    }
 
     bool atEnd() const { return m_pos == m_data.size(); }
     std::optional<char> tag()
@@ -212,7 +214,8 @@ ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& r
     process.setStandardErrorFile(QProcess::nullDevice());
 
     const qint64 memoryLimit = options.jetMemoryLimitBytes;
-    const rlim_t cpuSeconds = options.jetTimeoutMs > 0 ? rlim_t(options.jetTimeoutMs / 1000 + 1) : 0;
+    const rlim_t cpuSeconds =
+        options.jetTimeoutMs > 0 ? rlim_t(options.jetTimeoutMs / 1000 + 1) : 0;
     process.setChildProcessModifier([memoryLimit, cpuSeconds] {
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);

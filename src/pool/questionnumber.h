@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Question numbers ("T6A02": element letter, subelement digit, group letter, serial)
@@ -10,9 +10,6 @@
 namespace pool {
 
 using QuestionNumber = QString;
-
-inline constexpr auto kUnexpectedTopicMessage =
-    "Unexpected Case in Group Selection. Please call the Engineer.";
 
 // The ten topic names, indexed by subelement digit 0 to 9.
 const QStringList& TopicTable();
@@ -28,7 +25,7 @@ bool elementHasSubelement(QChar element, int digit);
 std::optional<QString> TopicOfQuestion(const QString& number);
 
 struct FirstQuestion {
-    bool failed = false; // the topic names no topic of this element
+    bool failed = false;   // the topic names no topic of this element
     QuestionNumber number; // possibly empty
 };
 

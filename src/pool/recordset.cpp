@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recordset.h"
 
 #include "criteria.h"
@@ -17,13 +18,6 @@ void Recordset::open(std::shared_ptr<const Database> database, const Table* tabl
     m_noMatch = false;
     if (m_table && m_table->rowCount() > 0)
         moveTo(0);
-}
-
-void Recordset::close()
-{
-    m_table = nullptr;
-    m_database.reset();
-    m_current = -1;
 }
 
 QString Recordset::field(QStringView name) const

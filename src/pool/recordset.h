@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "database.h"
 
 #include <QObject>
-
 #include <memory>
 
 namespace pool {
@@ -21,7 +21,6 @@ public:
     // Opens the table and makes its first record current; an empty table, or no table,
     // leaves no current record.
     void open(std::shared_ptr<const Database> database, const Table* table);
-    void close();
 
     bool isOpen() const { return m_table != nullptr; }
     bool hasCurrent() const { return m_current >= 0; }

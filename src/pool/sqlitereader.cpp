@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sqlitereader.h"
-
-#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace pool {
 
@@ -52,10 +52,11 @@ QByteArray quoted(const QString& identifier)
 // empty when there is none. `code` receives the outcome of reading the catalogue.
 QString storedTableName(sqlite3* db, const QString& wanted, int* code)
 {
-    StmtHandle stmt = prepare(
-        db, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 "
-            "COLLATE NOCASE",
-        code);
+    StmtHandle stmt =
+        prepare(db,
+                "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 "
+                "COLLATE NOCASE",
+                code);
     if (*code != SQLITE_OK)
         return {};
     const QByteArray name = wanted.toUtf8();
@@ -63,8 +64,7 @@ QString storedTableName(sqlite3* db, const QString& wanted, int* code)
     *code = sqlite3_step(stmt.get());
     if (*code == SQLITE_ROW) {
         *code = SQLITE_OK;
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
     }
     if (*code == SQLITE_DONE)
         *code = SQLITE_OK;

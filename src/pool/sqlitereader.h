@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "table.h"
 
 #include <QString>
-
 #include <variant>
 #include <vector>
 

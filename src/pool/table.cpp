@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "table.h"
 
 #include <QHashFunctions>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -129,8 +129,7 @@ bool Table::appendRow(std::span<const QByteArrayView> values)
         m_chunks.push_back(std::make_unique_for_overwrite<char[]>(std::max(rowSize, kChunkSize)));
         m_chunkUsed = rowSize > kChunkSize ? kChunkSize : 0;
     }
-    char* const rowStart =
-        m_chunks.back().get() + (rowSize > kChunkSize ? 0 : m_chunkUsed);
+    char* const rowStart = m_chunks.back().get() + (rowSize > kChunkSize ? 0 : m_chunkUsed);
     std::size_t end = 0;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i < qsizetype(values.size()) && !values[i].isEmpty()) {

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <memory>
 #include <span>

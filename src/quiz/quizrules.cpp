@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quizrules.h"
 
-#include "window/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QColor>
@@ -12,6 +13,9 @@ namespace quiz {
 inline constexpr auto kCorrectMessage = "    Correct";
 inline constexpr auto kSorryMessage = "    Sorry, try again.";
 inline constexpr auto kNoMatchMessage = "No record matches that serial number";
+// A topic that the current element does not have.
+inline constexpr auto kUnexpectedTopicMessage =
+    "Unexpected Case in Group Selection. Please call the Engineer.";
 inline constexpr auto kSearchPrompt = "Enter Question Number To Search For";
 inline constexpr auto kEndOfPoolMessage =
     "This is the last question of the pool: the end of the question pool has been reached.";

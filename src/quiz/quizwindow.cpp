@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quizwindow.h"
 
 #include "about/aboutwindow.h"
@@ -5,6 +6,7 @@
 #include "pool/criteria.h"
 #include "pool/questionnumber.h"
 #include "quizrules.h"
+#include "text/text.h"
 #include "window/choicecombo.h"
 #include "window/clicklabel.h"
 #include "window/datacontrol.h"
@@ -14,7 +16,6 @@
 #include "window/programicon.h"
 #include "window/random.h"
 #include "window/shape.h"
-#include "window/text.h"
 #include "window/twips.h"
 #include "window/wrapbutton.h"
 
@@ -321,12 +322,8 @@ void frmQuiz::showEvent(QShowEvent* event)
 
 void frmQuiz::closeEvent(QCloseEvent* event)
 {
-    int cancel = 0;
-    Form_Unload(cancel);
-    if (cancel)
-        event->ignore();
-    else
-        event->accept();
+    Form_Unload();
+    event->accept();
 }
 
 void frmQuiz::Form_Load()
@@ -387,10 +384,11 @@ void frmQuiz::startupMessage(const QString& text)
 void frmQuiz::bindQuestionRecord()
 {
     const pool::Recordset& questions = ui.Data1->recordset();
-    const QString number = questions.field(u"GNumber");
-    const QString question = questions.field(u"Question");
-    const std::array<QString, 4> answers = {questions.field(u"A"), questions.field(u"B"),
-                                            questions.field(u"C"), questions.field(u"D")};
+    const QString number = questions.field(pool::schema::numberField);
+    const QString question = questions.field(pool::schema::questionField);
+    std::array<QString, 4> answers;
+    for (std::size_t slot = 0; slot < answers.size(); ++slot)
+        answers[slot] = questions.field(pool::schema::answerFields.at(qsizetype(slot)));
     ui.Label12->setText(number);
     ui.Label13->setText(question);
     ui.Text3->setText(question);
@@ -400,23 +398,23 @@ void frmQuiz::bindQuestionRecord()
     }
     // Every field is in place before the two change handlers run, so that a click let in
     // by Text1_Change's yield sees the new record whole.
-    ui.Text4->setText(questions.field(u"answer"));
+    ui.Text4->setText(questions.field(pool::schema::answerNumberField));
     ui.Text1->setText(number);
 }
 
 void frmQuiz::bindHintRecord()
 {
     const pool::Recordset& hints = ui.Data2->recordset();
-    ui.Text11->setText(hints.field(u"GN"));
-    ui.Text12->setText(hints.field(u"GN"));
-    m_hintText = hints.field(u"hints");
+    ui.Text11->setText(hints.field(pool::schema::hintNumberField));
+    ui.Text12->setText(hints.field(pool::schema::hintNumberField));
+    m_hintText = hints.field(pool::schema::hintTextField);
     ui.Text10->setPlainText(m_hintText);
 }
 
 void frmQuiz::lookUpHint(const QString& number)
 {
     pool::Recordset& hints = ui.Data2->recordset();
-    hints.FindFirst(pool::makeCriteria(QStringLiteral("GN"), number));
+    hints.FindFirst(pool::makeCriteria(pool::schema::hintNumberField, number));
     // A question without a hint shows an empty hint box, never the hint of another one.
     if (hints.NoMatch()) {
         m_hintText.clear();
@@ -538,7 +536,7 @@ void frmQuiz::Combo1_DblClick()
     const pool::FirstQuestion first =
         pool::FirstQuestionOfTopic(ui.Combo1->text(), quiz::elementCharacter(ui.Text1->text()));
     if (first.failed) {
-        m_dialogs.message(this, QString::fromLatin1(pool::kUnexpectedTopicMessage));
+        m_dialogs.message(this, QString::fromLatin1(quiz::kUnexpectedTopicMessage));
         return;
     }
     Command7_NewItem(first.number);
@@ -547,7 +545,7 @@ void frmQuiz::Combo1_DblClick()
 void frmQuiz::Command7_NewItem(const QString& number)
 {
     pool::Recordset& questions = ui.Data1->recordset();
-    questions.FindFirst(pool::makeCriteria(QStringLiteral("GNumber"), number));
+    questions.FindFirst(pool::makeCriteria(pool::schema::numberField, number));
     if (questions.NoMatch())
         m_dialogs.message(this, QString::fromLatin1(quiz::kNoMatchMessage));
 }
@@ -590,7 +588,7 @@ void frmQuiz::mnuHelpAbout_Click()
     about::showAboutWindow();
 }
 
-void frmQuiz::Form_Unload(int&)
+void frmQuiz::Form_Unload()
 {
     mnuFileExit_Click();
 }

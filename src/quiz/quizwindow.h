@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "pool/database.h"
@@ -57,7 +58,8 @@ public:
 
     // Handlers of the window, its controls and its menus.
     void Form_Load();
-    void Form_Unload(int& cancel);
+    // Closing the window in any way ends the program; nothing refuses it.
+    void Form_Unload();
     void mnuFileExit_Click();
     void Text1_Change();
     void Text4_Change();

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-
 #include <cmath>
 
 // Places and sizes are designed in twips: 1440 to the inch, 15 to a pixel at 96 dpi.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/aboutwindow.h"
 #include "about/nightscene.h"
 #include "window/twips.h"
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QWindow>
 #include <QtTest>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -146,9 +146,9 @@ void TestAboutWindow::designState()
         auto* label = window->findChild<QLabel*>(QString::fromLatin1(expected.name));
         QVERIFY2(label, expected.name);
         QCOMPARE(label->parentWidget(), picture);
-        QCOMPARE(label->geometry(), window::twipsRect(expected.twips.x(), expected.twips.y(),
-                                                      expected.twips.width(),
-                                                      expected.twips.height()));
+        QCOMPARE(label->geometry(),
+                 window::twipsRect(expected.twips.x(), expected.twips.y(), expected.twips.width(),
+                                   expected.twips.height()));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
         QVERIFY(!label->autoFillBackground());
         QVERIFY(!label->text().isEmpty());
@@ -168,8 +168,8 @@ void TestAboutWindow::labelsStandInTheSky()
 {
     about::showAboutWindow();
     QWidget* window = about::aboutWindow();
-    const QList<QWidget*> controls = window->findChild<QLabel*>(u"Picture1"_s)
-                                         ->findChildren<QWidget*>();
+    const QList<QWidget*> controls =
+        window->findChild<QLabel*>(u"Picture1"_s)->findChildren<QWidget*>();
     QCOMPARE(controls.size(), 7);
     for (QWidget* control : controls)
         QVERIFY2(control->geometry().bottom() < about::kHorizonY - 3,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "figures/figurecontroller.h"
 #include "figures/windowgeometry.h"
 #include "pool/database.h"
@@ -184,14 +185,14 @@ void TestFigureTable::cornerPlace_data()
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("place");
 
-    QTest::addRow("screen 500 larger") << QSize(9000, 6000) << QRect(0, 0, 9500, 6500)
-                                       << QPoint(250, 250);
+    QTest::addRow("screen 500 larger")
+        << QSize(9000, 6000) << QRect(0, 0, 9500, 6500) << QPoint(250, 250);
     QTest::addRow("common screen") << QSize(9180, 6570) << QRect(0, 0, 15360, 11520)
                                    << QPoint(15360 - 9180 - 250, 11520 - 6570 - 250);
     QTest::addRow("window larger than the screen")
         << QSize(9180, 6570) << QRect(0, 0, 6000, 4500) << QPoint(-3430, -2320);
-    QTest::addRow("exactly the margin") << QSize(9000, 6000) << QRect(0, 0, 9250, 6250)
-                                        << QPoint(0, 0);
+    QTest::addRow("exactly the margin")
+        << QSize(9000, 6000) << QRect(0, 0, 9250, 6250) << QPoint(0, 0);
     QTest::addRow("second screen to the right")
         << QSize(9000, 6000) << QRect(15360, 0, 9500, 6500) << QPoint(15610, 250);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "figures/figurecontroller.h"
 #include "figures/picturewindow.h"
 #include "figures/tablewindow.h"
@@ -14,9 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
-
 #include <memory>
-
 #include <sys/stat.h>
 
 using namespace figures;
@@ -482,9 +481,9 @@ void TestFigureWindows::figuresTableReplacesBuiltinTable()
 {
     saveBitmap(u"G1-1.png"_s, QSize(200, 150), Qt::red);
     const QString path = m_dir->filePath(u"Vask2.mdb"_s);
-    fixtures::writeSqlitePool(path, {fixtures::poolRow(u"G1A01"_s, 1)}, {},
-                              {{u"G1A01"_s, u"G1-1.png"_s, u"fit"_s},
-                               {u"G1A02"_s, u"T6-1.bmp"_s, u"corner"_s}});
+    fixtures::writeSqlitePool(
+        path, {fixtures::poolRow(u"G1A01"_s, 1)}, {},
+        {{u"G1A01"_s, u"G1-1.png"_s, u"fit"_s}, {u"G1A02"_s, u"T6-1.bmp"_s, u"corner"_s}});
     const auto opened = pool::Database::open(path);
     QVERIFY(std::holds_alternative<std::shared_ptr<const pool::Database>>(opened));
     m_controller->setFigureTable(

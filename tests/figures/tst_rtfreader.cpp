@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "figures/rtfreader.h"
 
 #include <QDir>
@@ -133,8 +134,7 @@ void TestRtfReader::snippets_data()
     QTest::addRow("backslash line end is a paragraph")
         << QByteArray("{\\rtf1 One\\\nTwo}") << u"One|Two"_s;
     QTest::addRow("bold italic underline")
-        << QByteArray("{\\rtf1 a {\\b bold} {\\i it} {\\ul un}}")
-        << u"a *bold* /it/ _un_"_s;
+        << QByteArray("{\\rtf1 a {\\b bold} {\\i it} {\\ul un}}") << u"a *bold* /it/ _un_"_s;
     QTest::addRow("toggles with zero")
         << QByteArray("{\\rtf1 \\b b\\b0 n\\i i\\i0 n\\ul u\\ulnone n\\ul u\\ul0 n}")
         << u"*b*n/i/n_u_n_u_n"_s;
@@ -172,17 +172,15 @@ void TestRtfReader::snippets_data()
     QTest::addRow("unknown ignorable destination")
         << QByteArray("{\\rtf1 a{\\*\\newthing {nested} text}b}") << u"ab"_s;
     QTest::addRow("field shows its result only")
-        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}}")
-        << u"link"_s;
+        << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}}") << u"link"_s;
     QTest::addRow("binary data may hold braces")
         << QByteArray("{\\rtf1 x{\\pict\\bin2 }{}y}") << u"xy"_s;
     QTest::addRow("unknown words are dropped")
-        << QByteArray("{\\rtf1 \\sectd\\paperw12240 \\f1\\cf2\\highlight3 text}")
-        << u"text"_s;
-    QTest::addRow("table")
-        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row"
-                      "\\intbl C\\cell D\\cell\\row\\pard After\\par}")
-        << u"|[A;B/C;D]|After"_s;
+        << QByteArray("{\\rtf1 \\sectd\\paperw12240 \\f1\\cf2\\highlight3 text}") << u"text"_s;
+    QTest::addRow("table") << QByteArray(
+                                  "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row"
+                                  "\\intbl C\\cell D\\cell\\row\\pard After\\par}")
+                           << u"|[A;B/C;D]|After"_s;
     QTest::addRow("paragraph before the table")
         << QByteArray("{\\rtf1 Before\\par\\trowd\\intbl a\\cell b\\cell\\row\\pard after}")
         << u"Before|[a;b]|after"_s;
@@ -202,10 +200,8 @@ void TestRtfReader::snippets_data()
         << u"|[a]|mid|[b]|"_s;
     QTest::addRow("row without its row end")
         << QByteArray("{\\rtf1\\intbl a\\cell b}") << u"|[a;b]|"_s;
-    QTest::addRow("unbalanced open group")
-        << QByteArray("{\\rtf1 {\\b open") << u"*open*"_s;
-    QTest::addRow("surplus closing braces")
-        << QByteArray("{\\rtf1 a}}} b") << u"a b"_s;
+    QTest::addRow("unbalanced open group") << QByteArray("{\\rtf1 {\\b open") << u"*open*"_s;
+    QTest::addRow("surplus closing braces") << QByteArray("{\\rtf1 a}}} b") << u"a b"_s;
     QTest::addRow("truncated escape") << QByteArray("{\\rtf1 a\\'4") << u"a"_s;
     QTest::addRow("lone backslash at the end") << QByteArray("a\\") << u"a"_s;
     QTest::addRow("no rtf header is read as text") << QByteArray("just text") << u"just text"_s;

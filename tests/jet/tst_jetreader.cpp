@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Access reader process: damaged files, a libmdb that loops, and readers that
 // misbehave, each ending in a clear error instead of a crash or a hang.
 #include "pool/database.h"
 #include "pool/jetreader.h"
-
 #include "support/jetwriter.h"
 
 #include <QFile>
@@ -46,7 +46,8 @@ std::vector<jetwriter::Table> sampleTables(int records)
     std::vector<fixtures::PoolRow> pool;
     std::vector<fixtures::HintRow> hints;
     for (int i = 0; i < records; ++i) {
-        const QString number = QStringLiteral("T%1B%2").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0'));
+        const QString number =
+            QStringLiteral("T%1B%2").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0'));
         pool.push_back(fixtures::poolRow(number, 1 + i % 4));
         hints.push_back({number, QStringLiteral("Hint for %1 — Ω").arg(number)});
     }
@@ -157,14 +158,16 @@ private slots:
         // libmdb then decrypts every page with the wrong key.
         QTest::addRow("page key set")
             << Damage::EncryptionKey << "its catalog of tables cannot be read";
-        QTest::addRow("only the header page") << Damage::TruncatedToHeader
-                                               << "its catalog of tables cannot be read";
+        QTest::addRow("only the header page")
+            << Damage::TruncatedToHeader << "its catalog of tables cannot be read";
         QTest::addRow("pool's data pages missing")
             << Damage::TruncatedBeforePoolData
             << "table \"pool\" should hold 40 records, but 0 could be read";
         QTest::addRow("last data page missing")
-            << Damage::TruncatedLastPage << "table \"Hints\" should hold 40 records, but 0 could be read";
-        QTest::addRow("cut inside a page") << Damage::TruncatedInsidePage << "the file is cut short";
+            << Damage::TruncatedLastPage
+            << "table \"Hints\" should hold 40 records, but 0 could be read";
+        QTest::addRow("cut inside a page")
+            << Damage::TruncatedInsidePage << "the file is cut short";
         QTest::addRow("catalog definition overwritten")
             << Damage::CatalogDefinitionType << "its catalog of tables cannot be read";
         QTest::addRow("pool definition overwritten")
@@ -290,7 +293,8 @@ private slots:
         QByteArray original;
         std::vector<pool::TableRequest> wanted = requests();
         if (realFile) {
-            QFile source(QStringLiteral(VORPELLA_DEPS_DIR "/mrtg-contrib/usr/share/doc/"
+            QFile source(QStringLiteral(VORPELLA_DEPS_DIR
+                                        "/mrtg-contrib/usr/share/doc/"
                                         "mrtg-contrib/examples/contrib/monitor/Monitor.mdb"));
             if (!source.open(QIODevice::ReadOnly))
                 QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
@@ -349,25 +353,30 @@ private slots:
                           "\\000Z\\001\\000\\000\\000'")
             << malformed;
         QTest::addRow("tables out of order")
-            << QByteArray("printf 'VJD1T\\001\\000\\000\\000\\000\\000\\000\\000E\\000\\000\\000\\000"
-                          "T\\000\\000\\000\\000\\000\\000\\000\\000E\\000\\000\\000\\000"
-                          "Z\\002\\000\\000\\000'")
+            << QByteArray(
+                   "printf 'VJD1T\\001\\000\\000\\000\\000\\000\\000\\000E\\000\\000\\000\\000"
+                   "T\\000\\000\\000\\000\\000\\000\\000\\000E\\000\\000\\000\\000"
+                   "Z\\002\\000\\000\\000'")
             << malformed;
         QTest::addRow("unknown column")
-            << QByteArray("printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\011\\000\\000\\000"
-                          "E\\000\\000\\000\\000Z\\001\\000\\000\\000'")
+            << QByteArray(
+                   "printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\011\\000\\000\\000"
+                   "E\\000\\000\\000\\000Z\\001\\000\\000\\000'")
             << malformed;
         QTest::addRow("value past the end")
-            << QByteArray("printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
-                          "R\\144\\000\\000\\000ab'")
+            << QByteArray(
+                   "printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
+                   "R\\144\\000\\000\\000ab'")
             << malformed;
         QTest::addRow("value not UTF-8")
-            << QByteArray("printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
-                          "R\\001\\000\\000\\000\\377E\\001\\000\\000\\000Z\\001\\000\\000\\000'")
+            << QByteArray(
+                   "printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
+                   "R\\001\\000\\000\\000\\377E\\001\\000\\000\\000Z\\001\\000\\000\\000'")
             << malformed;
         QTest::addRow("record count differs")
-            << QByteArray("printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
-                          "R\\001\\000\\000\\000aE\\002\\000\\000\\000Z\\001\\000\\000\\000'")
+            << QByteArray(
+                   "printf 'VJD1T\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000"
+                   "R\\001\\000\\000\\000aE\\002\\000\\000\\000Z\\001\\000\\000\\000'")
             << malformed;
         QTest::addRow("error exit") << QByteArray("exit 7") << "its reader failed with status 7";
         QTest::addRow("signal") << QByteArray("kill -SEGV $$") << "its reader crashed";
@@ -375,7 +384,8 @@ private slots:
             << QByteArray("printf 'VJD1T\\000page 5 is bad\\015\\000\\000\\000X'; exit 3")
             << "page 5 is bad";
         QTest::addRow("refusal without reason") << QByteArray("exit 3") << malformed;
-        QTest::addRow("hangs") << QByteArray("exec sleep 30") << "reading it took longer than 0.3 s";
+        QTest::addRow("hangs") << QByteArray("exec sleep 30")
+                               << "reading it took longer than 0.3 s";
         QTest::addRow("floods") << QByteArray("exec cat /dev/zero")
                                 << "its reader gave more than 100000 bytes";
     }
@@ -387,8 +397,8 @@ private slots:
         options.jetReaderPath = writeReader(script);
         options.jetTimeoutMs = 300;
         options.jetOutputLimitBytes = 100000;
-        const pool::ReadResult read = pool::readJetTables(m_dir->filePath("any.mdb"), requests(),
-                                                          options);
+        const pool::ReadResult read =
+            pool::readJetTables(m_dir->filePath("any.mdb"), requests(), options);
         QVERIFY(std::holds_alternative<QString>(read));
         QCOMPARE(std::get<QString>(read), QStringLiteral("%1 (%2)").arg(kDamaged, detail));
     }
@@ -397,11 +407,13 @@ private slots:
     {
         pool::OpenOptions options;
         options.jetReaderPath = writeReader(
-            "printf 'VJD1T\\001\\000\\000\\000\\002\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000"
-            "\\000R\\005\\000\\000\\000T1A01\\000\\000\\000\\000R\\005\\000\\000\\000T1A02\\003\\000"
+            "printf "
+            "'VJD1T\\001\\000\\000\\000\\002\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000"
+            "\\000R\\005\\000\\000\\000T1A01\\000\\000\\000\\000R\\005\\000\\000\\000T1A02\\003\\00"
+            "0"
             "\\000\\000\\316\\251!E\\002\\000\\000\\000Z\\001\\000\\000\\000'");
-        const pool::ReadResult read = pool::readJetTables(m_dir->filePath("any.mdb"), requests(),
-                                                          options);
+        const pool::ReadResult read =
+            pool::readJetTables(m_dir->filePath("any.mdb"), requests(), options);
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);

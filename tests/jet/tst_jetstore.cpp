@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Access files opened through the store: files made by the test writer, checked against
 // mdbtools' own programs, and a real Jet 4 file from Debian's mrtg-contrib.
 #include "pool/database.h"
 #include "pool/jetreader.h"
-
 #include "support/jetwriter.h"
 
 #include <QFile>
@@ -71,10 +71,9 @@ QStringList csvFields(const QString& line)
 // column names.
 std::vector<QStringList> exportedRows(const QString& path, const QString& table, bool* ran)
 {
-    const QString csv = runMdbTool(QStringLiteral("mdb-export"),
-                                   {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"),
-                                    path, table},
-                                   ran);
+    const QString csv =
+        runMdbTool(QStringLiteral("mdb-export"),
+                   {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), path, table}, ran);
     std::vector<QStringList> rows;
     for (const QString& line : csv.split(u'\n', Qt::SkipEmptyParts))
         rows.push_back(csvFields(line));
@@ -228,7 +227,8 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("hostileEnvironment");
-        const QByteArray western("\xa7" "97.1 \x96 \x93ohm\x94, 10 \xb5H");
+        const QByteArray western("\xa7"
+                                 "97.1 \x96 \x93ohm\x94, 10 \xb5H");
         const QString westernText = QStringLiteral("§97.1 – “ohm”, 10 µH");
         QTest::addRow("1252") << 1252 << western << westernText << false;
         QTest::addRow("1252, charset variables set") << 1252 << western << westernText << true;
@@ -263,9 +263,10 @@ private slots:
     void answerStoredAsText()
     {
         const QString path = m_dir->filePath("Vask2.mdb");
-        jetwriter::write(path, jetwriter::poolTables({{"T1A01", "Q", "a", "b", "c", "d", "04"},
-                                                      {"T1A02", "Q", "a", "b", "c", "d", QVariant()}},
-                                                     {}));
+        jetwriter::write(path,
+                         jetwriter::poolTables({{"T1A01", "Q", "a", "b", "c", "d", "04"},
+                                                {"T1A02", "Q", "a", "b", "c", "d", QVariant()}},
+                                               {}));
         const auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QCOMPARE(db->pool().value(0, 6), QStringLiteral("04"));
@@ -278,8 +279,8 @@ private slots:
     {
         std::vector<fixtures::PoolRow> rows;
         for (int i = 0; i < 1600; ++i)
-            rows.push_back(fixtures::poolRow(QStringLiteral("T%1A%2").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0')),
-                                             1 + i % 4));
+            rows.push_back(fixtures::poolRow(
+                QStringLiteral("T%1A%2").arg(i / 100).arg(i % 100, 2, 10, QChar(u'0')), 1 + i % 4));
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::Layout layout;
         jetwriter::write(path, jetwriter::poolTables(rows, {}), &layout);
@@ -316,10 +317,14 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("rename");
         QTest::addColumn<QString>("reason");
-        QTest::addRow("no pool") << 0 << -1 << "questions" << "it has no table \"pool\"";
-        QTest::addRow("no Hints") << 1 << -1 << "Hint" << "it has no table \"Hints\"";
-        QTest::addRow("no answer") << 0 << 6 << "correct" << "table \"pool\" has no field \"answer\"";
-        QTest::addRow("no hints field") << 1 << 1 << "text" << "table \"Hints\" has no field \"hints\"";
+        QTest::addRow("no pool") << 0 << -1 << "questions"
+                                 << "it has no table \"pool\"";
+        QTest::addRow("no Hints") << 1 << -1 << "Hint"
+                                  << "it has no table \"Hints\"";
+        QTest::addRow("no answer") << 0 << 6 << "correct"
+                                   << "table \"pool\" has no field \"answer\"";
+        QTest::addRow("no hints field") << 1 << 1 << "text"
+                                        << "table \"Hints\" has no field \"hints\"";
     }
     void schemaFaultsNamed()
     {
@@ -366,11 +371,11 @@ private slots:
     {
         if (!QFile::exists(kMonitorFile))
             QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
-        const QStringList wanted{"comment", "ID", "NoSuchField", "LastVisit", "Graph_Day",
-                                 "LineSpeed", "email_address"};
+        const QStringList wanted{"comment",   "ID",        "NoSuchField",  "LastVisit",
+                                 "Graph_Day", "LineSpeed", "email_address"};
         const pool::ReadResult read = pool::readJetTables(
-            kMonitorFile,
-            {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}}, pool::OpenOptions{});
+            kMonitorFile, {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}},
+            pool::OpenOptions{});
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);
@@ -389,10 +394,9 @@ private slots:
         QVERIFY(table.rowCount() > 0);
         for (qsizetype r = 0; r < table.rowCount(); ++r) {
             for (int c = 0; c < present.size(); ++c) {
-                const auto source = exported.front().indexOf(
-                    QRegularExpression(QRegularExpression::anchoredPattern(
-                                           QRegularExpression::escape(present[c])),
-                                       QRegularExpression::CaseInsensitiveOption));
+                const auto source = exported.front().indexOf(QRegularExpression(
+                    QRegularExpression::anchoredPattern(QRegularExpression::escape(present[c])),
+                    QRegularExpression::CaseInsensitiveOption));
                 QVERIFY(source >= 0);
                 QCOMPARE(table.value(r, c), exported[r + 1][source]);
             }

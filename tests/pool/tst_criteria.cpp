@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/criteria.h"
 
 #include <QTest>
@@ -11,19 +12,30 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::addRow("number") << "GNumber = 'T6A02'" << true << "GNumber" << "T6A02";
-        QTest::addRow("hint") << "GN = 'T6A02'" << true << "GN" << "T6A02";
-        QTest::addRow("empty value") << "GNumber = ''" << true << "GNumber" << "";
-        QTest::addRow("spaces kept") << "GN = ' T6A02 '" << true << "GN" << " T6A02 ";
-        QTest::addRow("quote inside") << "GNumber = 'O'Brien'" << true << "GNumber" << "O'Brien";
-        QTest::addRow("lone quote") << "GNumber = '''" << true << "GNumber" << "'";
-        QTest::addRow("sql text is data")
-            << "GNumber = 'x' OR '1'='1'" << true << "GNumber" << "x' OR '1'='1";
-        QTest::addRow("no closing quote") << "GNumber = 'T6A02" << false << "" << "";
-        QTest::addRow("only opening quote") << "GNumber = '" << false << "" << "";
-        QTest::addRow("no field") << " = 'T6A02'" << false << "" << "";
-        QTest::addRow("no separator") << "GNumber='T6A02'" << false << "" << "";
-        QTest::addRow("empty") << "" << false << "" << "";
+        QTest::addRow("number") << "GNumber = 'T6A02'" << true << "GNumber"
+                                << "T6A02";
+        QTest::addRow("hint") << "GN = 'T6A02'" << true << "GN"
+                              << "T6A02";
+        QTest::addRow("empty value") << "GNumber = ''" << true << "GNumber"
+                                     << "";
+        QTest::addRow("spaces kept") << "GN = ' T6A02 '" << true << "GN"
+                                     << " T6A02 ";
+        QTest::addRow("quote inside") << "GNumber = 'O'Brien'" << true << "GNumber"
+                                      << "O'Brien";
+        QTest::addRow("lone quote") << "GNumber = '''" << true << "GNumber"
+                                    << "'";
+        QTest::addRow("sql text is data") << "GNumber = 'x' OR '1'='1'" << true << "GNumber"
+                                          << "x' OR '1'='1";
+        QTest::addRow("no closing quote") << "GNumber = 'T6A02" << false << ""
+                                          << "";
+        QTest::addRow("only opening quote") << "GNumber = '" << false << ""
+                                            << "";
+        QTest::addRow("no field") << " = 'T6A02'" << false << ""
+                                  << "";
+        QTest::addRow("no separator") << "GNumber='T6A02'" << false << ""
+                                      << "";
+        QTest::addRow("empty") << "" << false << ""
+                               << "";
     }
     void parse()
     {
@@ -42,7 +54,7 @@ private slots:
     void makeThenParse()
     {
         for (const QString& value : {QString(), QStringLiteral("T6A02"), QStringLiteral("O'Brien"),
-                                    QStringLiteral(" ' = '' ")}) {
+                                     QStringLiteral(" ' = '' ")}) {
             const auto parsed = pool::parseCriteria(pool::makeCriteria("GNumber", value));
             QVERIFY(parsed);
             QCOMPARE(parsed->value, value);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/questionnumber.h"
 
 #include <QTest>
@@ -24,22 +25,38 @@ private slots:
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("topic"); // empty: no topic
-        QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
-        QTest::addRow("G0A01") << "G0A01" << "RF Safety";
-        QTest::addRow("T0 prefix") << "T0C05" << "RF Safety";
-        QTest::addRow("spaces around") << "  E9C14 " << "Antennas And Feed Lines";
-        QTest::addRow("A0 no topic") << "A0A01" << "";
-        QTest::addRow("E0 no topic") << "E0A01" << "";
-        QTest::addRow("N0 no topic") << "N0A01" << "";
-        QTest::addRow("N1") << "N1B03" << "Commission's Rules";
-        QTest::addRow("lower case") << "t6a02" << "";
-        QTest::addRow("single char") << "T" << "";
-        QTest::addRow("empty") << "" << "";
-        QTest::addRow("spaces only") << "   " << "";
-        QTest::addRow("two chars") << "G3" << "Radio Wave Propagation";
-        QTest::addRow("unknown element") << "X1A01" << "";
-        QTest::addRow("letter for digit") << "TXA01" << "";
-        QTest::addRow("tab is not a space") << "\tT6A02" << "";
+        QTest::addRow("T6A02") << "T6A02"
+                               << "Circuit Components";
+        QTest::addRow("G0A01") << "G0A01"
+                               << "RF Safety";
+        QTest::addRow("T0 prefix") << "T0C05"
+                                   << "RF Safety";
+        QTest::addRow("spaces around") << "  E9C14 "
+                                       << "Antennas And Feed Lines";
+        QTest::addRow("A0 no topic") << "A0A01"
+                                     << "";
+        QTest::addRow("E0 no topic") << "E0A01"
+                                     << "";
+        QTest::addRow("N0 no topic") << "N0A01"
+                                     << "";
+        QTest::addRow("N1") << "N1B03"
+                            << "Commission's Rules";
+        QTest::addRow("lower case") << "t6a02"
+                                    << "";
+        QTest::addRow("single char") << "T"
+                                     << "";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("spaces only") << "   "
+                                     << "";
+        QTest::addRow("two chars") << "G3"
+                                   << "Radio Wave Propagation";
+        QTest::addRow("unknown element") << "X1A01"
+                                         << "";
+        QTest::addRow("letter for digit") << "TXA01"
+                                          << "";
+        QTest::addRow("tab is not a space") << "\tT6A02"
+                                            << "";
     }
     void topicOfQuestion()
     {
@@ -58,22 +75,38 @@ private slots:
         QTest::addColumn<QString>("element"); // empty: no character
         QTest::addColumn<bool>("failed");
         QTest::addColumn<QString>("number");
-        QTest::addRow("components T") << "Circuit Components" << "T" << false << "T6A01";
-        QTest::addRow("rules A") << "Commission's Rules" << "A" << false << "A1A01";
-        QTest::addRow("safety G") << "RF Safety" << "G" << false << "G0A01";
-        QTest::addRow("safety T") << "RF Safety" << "T" << false << "T0A01";
-        QTest::addRow("antennas N") << "Antennas And Feed Lines" << "N" << false << "N9A01";
-        QTest::addRow("safety E fails") << "RF Safety" << "E" << true << "";
-        QTest::addRow("safety A fails") << "RF Safety" << "A" << true << "";
-        QTest::addRow("safety N fails") << "RF Safety" << "N" << true << "";
-        QTest::addRow("lower case fails") << "circuit components" << "G" << true << "";
-        QTest::addRow("trailing space fails") << "Circuit Components " << "G" << true << "";
-        QTest::addRow("typed text fails") << "Missed" << "T" << true << "";
-        QTest::addRow("element X") << "Circuit Components" << "X" << false << "";
-        QTest::addRow("element space") << "Circuit Components" << " " << false << "";
-        QTest::addRow("lower element") << "Circuit Components" << "t" << false << "";
-        QTest::addRow("no element") << "Circuit Components" << "" << false << "";
-        QTest::addRow("no element, bad topic") << "nonsense" << "" << false << "";
+        QTest::addRow("components T") << "Circuit Components"
+                                      << "T" << false << "T6A01";
+        QTest::addRow("rules A") << "Commission's Rules"
+                                 << "A" << false << "A1A01";
+        QTest::addRow("safety G") << "RF Safety"
+                                  << "G" << false << "G0A01";
+        QTest::addRow("safety T") << "RF Safety"
+                                  << "T" << false << "T0A01";
+        QTest::addRow("antennas N") << "Antennas And Feed Lines"
+                                    << "N" << false << "N9A01";
+        QTest::addRow("safety E fails") << "RF Safety"
+                                        << "E" << true << "";
+        QTest::addRow("safety A fails") << "RF Safety"
+                                        << "A" << true << "";
+        QTest::addRow("safety N fails") << "RF Safety"
+                                        << "N" << true << "";
+        QTest::addRow("lower case fails") << "circuit components"
+                                          << "G" << true << "";
+        QTest::addRow("trailing space fails") << "Circuit Components "
+                                              << "G" << true << "";
+        QTest::addRow("typed text fails") << "Missed"
+                                          << "T" << true << "";
+        QTest::addRow("element X") << "Circuit Components"
+                                   << "X" << false << "";
+        QTest::addRow("element space") << "Circuit Components"
+                                       << " " << false << "";
+        QTest::addRow("lower element") << "Circuit Components"
+                                       << "t" << false << "";
+        QTest::addRow("no element") << "Circuit Components"
+                                    << "" << false << "";
+        QTest::addRow("no element, bad topic") << "nonsense"
+                                               << "" << false << "";
     }
     void firstQuestionOfTopic()
     {

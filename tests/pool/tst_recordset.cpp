@@ -1,6 +1,6 @@
-#include "pool/recordset.h"
-
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/criteria.h"
+#include "pool/recordset.h"
 #include "support/fixtures.h"
 
 #include <QSignalSpy>
@@ -77,8 +77,7 @@ private slots:
         Recordset rs;
         rs.open(db, &db->pool());
         QStringList seen;
-        connect(&rs, &Recordset::aboutToLeaveRecord, this,
-                [&] { seen << "leave " + number(rs); });
+        connect(&rs, &Recordset::aboutToLeaveRecord, this, [&] { seen << "leave " + number(rs); });
         connect(&rs, &Recordset::currentRecordChanged, this, [&] { seen << "now " + number(rs); });
         rs.MoveNext();
         QCOMPARE(seen, QStringList({"leave T1A01", "now T1A02"}));

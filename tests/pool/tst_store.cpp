@@ -1,5 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/database.h"
-
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -57,13 +57,14 @@ private slots:
         // the number must not change the record order.
         const QString path = m_dir.filePath("Vask2.mdb");
         QFile::remove(path);
-        fixtures::execSql(path, "CREATE TABLE POOL (id INTEGER PRIMARY KEY, gnumber, QUESTION, "
-                                "a, b, c, d, ANSWER, extra);"
-                                "CREATE INDEX byNumber ON POOL (gnumber);"
-                                "CREATE TABLE hints (gn, HINTS);"
-                                "INSERT INTO POOL VALUES (5, 'Z9A01', 'q', 'a', 'b', 'c', 'd', 1, 'x');"
-                                "INSERT INTO POOL VALUES (9, 'A1A01', 'q', 'a', 'b', 'c', 'd', 2, 'y');"
-                                "INSERT INTO POOL VALUES (7, 'M5A01', 'q', 'a', 'b', 'c', 'd', 3, 'z');");
+        fixtures::execSql(path,
+                          "CREATE TABLE POOL (id INTEGER PRIMARY KEY, gnumber, QUESTION, "
+                          "a, b, c, d, ANSWER, extra);"
+                          "CREATE INDEX byNumber ON POOL (gnumber);"
+                          "CREATE TABLE hints (gn, HINTS);"
+                          "INSERT INTO POOL VALUES (5, 'Z9A01', 'q', 'a', 'b', 'c', 'd', 1, 'x');"
+                          "INSERT INTO POOL VALUES (9, 'A1A01', 'q', 'a', 'b', 'c', 'd', 2, 'y');"
+                          "INSERT INTO POOL VALUES (7, 'M5A01', 'q', 'a', 'b', 'c', 'd', 3, 'z');");
         auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         QStringList order;
@@ -87,9 +88,10 @@ private slots:
     void findsFirstMatchIgnoringCase()
     {
         const QString path = m_dir.filePath("Vask2.mdb");
-        fixtures::writeSqlitePool(path, {fixtures::poolRow("T1A01", 1), fixtures::poolRow("T1A02", 2),
-                                         fixtures::poolRow("t1a01", 3), fixtures::poolRow("O'Brien", 4),
-                                         fixtures::poolRow("ÄB", 1)});
+        fixtures::writeSqlitePool(path,
+                                  {fixtures::poolRow("T1A01", 1), fixtures::poolRow("T1A02", 2),
+                                   fixtures::poolRow("t1a01", 3), fixtures::poolRow("O'Brien", 4),
+                                   fixtures::poolRow("ÄB", 1)});
         auto db = fixtures::openDatabase(path);
         QVERIFY(db);
         const pool::Table& table = db->pool();
@@ -113,8 +115,11 @@ private slots:
         QTest::addRow("missing") << QByteArray() << "does not exist";
         QTest::addRow("text file") << QByteArray("GNumber,Question\n") << "neither an SQLite";
         QTest::addRow("empty file") << QByteArray("\0", 0) << "neither an SQLite";
-        QTest::addRow("accdb")
-            << QByteArray("\x00\x01\x00\x00" "Standard ACE DB" "\x00 padding", 28) << "Access 2007";
+        QTest::addRow("accdb") << QByteArray("\x00\x01\x00\x00"
+                                             "Standard ACE DB"
+                                             "\x00 padding",
+                                             28)
+                               << "Access 2007";
         QTest::addRow("sqlite header only")
             << QByteArray("SQLite format 3\x00", 16) + QByteArray(84, '\x7f') << "damaged";
     }
@@ -160,9 +165,10 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("reason");
-        QTest::addRow("no pool") << "CREATE TABLE Hints (GN, hints);" << "no table \"pool\"";
-        QTest::addRow("no Hints")
-            << "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);" << "no table \"Hints\"";
+        QTest::addRow("no pool") << "CREATE TABLE Hints (GN, hints);"
+                                 << "no table \"pool\"";
+        QTest::addRow("no Hints") << "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);"
+                                  << "no table \"Hints\"";
         QTest::addRow("no answer")
             << "CREATE TABLE pool (GNumber, Question, A, B, C, D); CREATE TABLE Hints (GN, hints);"
             << "table \"pool\" has no field \"answer\"";
@@ -174,7 +180,8 @@ private slots:
             << "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);"
                "CREATE TABLE Hints (GN, hints); CREATE TABLE Figures (GNumber, file);"
             << "table \"Figures\" has no field \"handling\"";
-        QTest::addRow("empty database") << "" << "no table \"pool\"";
+        QTest::addRow("empty database") << ""
+                                        << "no table \"pool\"";
     }
     void reportsMissingTablesAndFields()
     {

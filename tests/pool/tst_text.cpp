@@ -1,4 +1,5 @@
-#include "window/text.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text/text.h"
 
 #include <QTest>
 
@@ -9,13 +10,20 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("none") << "T6A02" << "T6A02";
-        QTest::addRow("both sides") << "  T6A02 " << "T6A02";
-        QTest::addRow("inner kept") << " a b " << "a b";
-        QTest::addRow("only spaces") << "    " << "";
-        QTest::addRow("empty") << "" << "";
-        QTest::addRow("tab kept") << "\tT6A02\t" << "\tT6A02\t";
-        QTest::addRow("newline kept") << " x\n" << "x\n";
+        QTest::addRow("none") << "T6A02"
+                              << "T6A02";
+        QTest::addRow("both sides") << "  T6A02 "
+                                    << "T6A02";
+        QTest::addRow("inner kept") << " a b "
+                                    << "a b";
+        QTest::addRow("only spaces") << "    "
+                                     << "";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("tab kept") << "\tT6A02\t"
+                                  << "\tT6A02\t";
+        QTest::addRow("newline kept") << " x\n"
+                                      << "x\n";
     }
     void trimSpaces()
     {

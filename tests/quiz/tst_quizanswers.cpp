@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answer checking, the missed list, Quiz and Drill colours, and clicks that arrive while
 // a question is being shown.
 #include "quiztest.h"

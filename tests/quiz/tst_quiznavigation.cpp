@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Topic jump, search and hints.
 #include "pool/questionnumber.h"
+#include "quiz/quizrules.h"
 #include "quiztest.h"
 
 #include <QCryptographicHash>
@@ -12,7 +14,7 @@ using fixtures::poolRow;
 namespace {
 
 const QString kNoMatch = QStringLiteral("No record matches that serial number");
-const QString kUnexpected = QString::fromLatin1(pool::kUnexpectedTopicMessage);
+const QString kUnexpected = QString::fromLatin1(quiz::kUnexpectedTopicMessage);
 
 std::vector<fixtures::PoolRow> topicPool()
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz rules that need no window.
 #include "quiz/quizrules.h"
 #include "window/random.h"

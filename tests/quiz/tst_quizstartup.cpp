@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz window as it opens: design layout, start-up, question display, a database that
 // cannot be used.
 #include "pool/questionnumber.h"

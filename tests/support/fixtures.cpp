@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 
 #include <QTest>
-
 #include <sqlite3.h>
 
 namespace fixtures {

@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "jetwriter.h"
 
 #include <QFile>
 #include <QTest>
-
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -15,8 +15,8 @@ namespace {
 struct Format {
     Version version;
     int pageSize;
-    int recordCount;  // on a data page, followed by the record offsets
-    int recordTotal;  // in a table definition
+    int recordCount; // on a data page, followed by the record offsets
+    int recordTotal; // in a table definition
     int tableType;
     int columnCount;  // preceded by the count of variable columns and the most columns
     int usageMap;     // followed by the free-space map
@@ -298,8 +298,7 @@ private:
     int m_count = 0;
 };
 
-std::vector<QByteArray> dataPages(const Format& format, const Table& table,
-                                  quint32 definitionPage)
+std::vector<QByteArray> dataPages(const Format& format, const Table& table, quint32 definitionPage)
 {
     std::vector<QByteArray> pages;
     std::optional<RecordPage> page;
@@ -408,7 +407,7 @@ QByteArray headerPage(const Format& format, quint16 codePage)
     page.replace(4, 15, "Standard Jet DB");
     page[0x14] = format.version == Version::Jet3 ? 0x00 : 0x01;
     put16(page, 0x3c, codePage);
-    put32(page, 0x3e, 0); // no page encryption
+    put32(page, 0x3e, 0);                                               // no page encryption
     put16(page, format.version == Version::Jet3 ? 0x3a : 0x6e, 0x0409); // sort order
     rc4({0xc7, 0xda, 0x39, 0x6b}, page.data() + 0x18, format.maskedHeader);
     return page;
@@ -434,13 +433,12 @@ QByteArray build(const std::vector<Table>& tables, Layout* layout, const FileOpt
     // page per table, then the data pages of the catalog and of each table in turn.
     const quint32 firstDefinition = kMapPage + 1;
     Table catalog = catalogTable();
-    catalog.rows.push_back({kCatalogPage, QStringLiteral("MSysObjects"), 1,
-                            qint64(qint32(0x80000002u)), QVariant()});
+    catalog.rows.push_back(
+        {kCatalogPage, QStringLiteral("MSysObjects"), 1, qint64(qint32(0x80000002u)), QVariant()});
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const QVariant properties =
             tables[i].properties.isEmpty() ? QVariant() : QVariant(tables[i].properties);
-        catalog.rows.push_back(
-            {qint64(firstDefinition + i), tables[i].name, 1, 0, properties});
+        catalog.rows.push_back({qint64(firstDefinition + i), tables[i].name, 1, 0, properties});
     }
 
     std::vector<const Table*> all{&catalog};
@@ -458,16 +456,16 @@ QByteArray build(const std::vector<Table>& tables, Layout* layout, const FileOpt
     for (std::size_t t = 0; t < all.size(); ++t) {
         data.push_back(dataPages(format, *all[t], definitions[t]));
         TableLayout where{all[t]->name, definitions[t], nextPage, quint32(data.back().size()), 0};
-        where.usageMap = quint32(kMapPage) << 8
-                         | quint32(maps.add(usageMap(nextPage, where.dataPageCount)));
+        where.usageMap =
+            quint32(kMapPage) << 8 | quint32(maps.add(usageMap(nextPage, where.dataPageCount)));
         nextPage += where.dataPageCount;
         placed.push_back(where);
     }
 
     QByteArray file = headerPage(format, options.codePage);
     file += QByteArray(format.pageSize, '\0');
-    file += definitionPage(format, catalog, true, placed[0].usageMap,
-                           quint32(kMapPage) << 8 | freeMap);
+    file +=
+        definitionPage(format, catalog, true, placed[0].usageMap, quint32(kMapPage) << 8 | freeMap);
     file += maps.bytes();
     for (std::size_t t = 1; t < all.size(); ++t)
         file += definitionPage(format, *all[t], false, placed[t].usageMap,

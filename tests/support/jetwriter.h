@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "fixtures.h"
@@ -5,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-
 #include <vector>
 
 // Writes small Access files (Jet 4, or Jet 3 for code-page text) for the store's tests: a

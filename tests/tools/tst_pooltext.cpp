@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scanner that cuts pool text into questions, on small snippets and on the three
 // official pools.
 #include "poolsource.h"

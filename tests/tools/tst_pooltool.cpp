@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vorpella-pool as users run it: import, check and export, on files the tests make.
 #include "pool/database.h"
 #include "support/fixtures.h"

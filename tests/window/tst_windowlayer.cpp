@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer the windows are built on: clickable labels, drop-down lists that report only a
 // user's choice, hidden boxes, the browse control, the yield and the random numbers.
 #include "support/fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /*
  * vorpella-jet-dump: reads tables of an Access (Jet 3 / Jet 4) file with libmdb and writes
  * them to stdout for the store, which runs this program under limits of time, memory and
@@ -17,9 +18,8 @@
  * Values are libmdb's text forms: integers in decimal, booleans "1"/"0", dates
  * "YYYY-MM-DD hh:mm:ss", NULL as the empty text.
  */
-#include <mdbtools.h>
-
 #include <fcntl.h>
+#include <mdbtools.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,12 +32,12 @@ enum { EXIT_USAGE = 2, EXIT_FAILED = 3, EXIT_WRITE = 4 };
 #define BIND_SIZE (256 * 1024)
 
 typedef struct {
-    const char *name;
-    const char **columns;
+    const char* name;
+    const char** columns;
     int column_count;
 } Request;
 
-static FILE *data_out;
+static FILE* data_out;
 
 static void put_u32(uint32_t value)
 {
@@ -46,7 +46,7 @@ static void put_u32(uint32_t value)
     fwrite(bytes, 1, sizeof bytes, data_out);
 }
 
-static void put_text(const char *text, size_t length)
+static void put_text(const char* text, size_t length)
 {
     put_u32((uint32_t)length);
     fwrite(text, 1, length, data_out);
@@ -59,7 +59,7 @@ _Noreturn static void finish(int status)
     _exit(status);
 }
 
-_Noreturn static void fail(const char *message)
+_Noreturn static void fail(const char* message)
 {
     const size_t length = strlen(message);
     fwrite(message, 1, length, data_out);
@@ -69,12 +69,12 @@ _Noreturn static void fail(const char *message)
 }
 
 /* Access compares names without regard to case, in any script. */
-static int same_name(const char *a, const char *b)
+static int same_name(const char* a, const char* b)
 {
     if (!g_utf8_validate(a, -1, NULL) || !g_utf8_validate(b, -1, NULL))
         return 0;
-    gchar *fa = g_utf8_casefold(a, -1);
-    gchar *fb = g_utf8_casefold(b, -1);
+    gchar* fa = g_utf8_casefold(a, -1);
+    gchar* fb = g_utf8_casefold(b, -1);
     const int same = strcmp(fa, fb) == 0;
     g_free(fa);
     g_free(fb);
@@ -84,29 +84,39 @@ static int same_name(const char *a, const char *b)
 static int readable_as_text(int type)
 {
     switch (type) {
-    case MDB_BOOL: case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_MONEY:
-    case MDB_FLOAT: case MDB_DOUBLE: case MDB_DATETIME: case MDB_TEXT: case MDB_MEMO:
-    case MDB_REPID: case MDB_NUMERIC: case MDB_COMPLEX:
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_DATETIME:
+    case MDB_TEXT:
+    case MDB_MEMO:
+    case MDB_REPID:
+    case MDB_NUMERIC:
+    case MDB_COMPLEX:
         return 1;
     default:
         return 0;
     }
 }
 
-static MdbCatalogEntry *find_table(MdbHandle *mdb, const char *name)
+static MdbCatalogEntry* find_table(MdbHandle* mdb, const char* name)
 {
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
-        MdbCatalogEntry *entry = g_ptr_array_index(mdb->catalog, i);
+        MdbCatalogEntry* entry = g_ptr_array_index(mdb->catalog, i);
         if (entry->object_type == MDB_TABLE && same_name(entry->object_name, name))
             return entry;
     }
     return NULL;
 }
 
-static void dump_table(MdbCatalogEntry *entry, const Request *request, uint32_t request_index)
+static void dump_table(MdbCatalogEntry* entry, const Request* request, uint32_t request_index)
 {
     char message[200];
-    MdbTableDef *table = mdb_read_table(entry);
+    MdbTableDef* table = mdb_read_table(entry);
     if (!table) {
         snprintf(message, sizeof message, "the definition of table \"%s\" cannot be read",
                  request->name);
@@ -118,12 +128,12 @@ static void dump_table(MdbCatalogEntry *entry, const Request *request, uint32_t 
         fail(message);
     }
 
-    uint32_t *wanted = g_new0(uint32_t, request->column_count + 1);
-    char **buffers = g_new0(char *, request->column_count + 1);
+    uint32_t* wanted = g_new0(uint32_t, request->column_count + 1);
+    char** buffers = g_new0(char*, request->column_count + 1);
     int found = 0;
     for (int c = 0; c < request->column_count; ++c) {
         for (unsigned int i = 0; i < table->num_cols; ++i) {
-            MdbColumn *column = g_ptr_array_index(table->columns, i);
+            MdbColumn* column = g_ptr_array_index(table->columns, i);
             if (!same_name(column->name, request->columns[c]))
                 continue;
             if (!readable_as_text(column->col_type)) {
@@ -178,19 +188,19 @@ static void dump_table(MdbCatalogEntry *entry, const Request *request, uint32_t 
     mdb_free_tabledef(table);
 }
 
-static int parse_requests(int argc, char **argv, Request *requests, int *count)
+static int parse_requests(int argc, char** argv, Request* requests, int* count)
 {
     *count = 0;
     for (int i = 2; i < argc; ++i) {
         if (i + 1 >= argc)
             return 0;
         if (strcmp(argv[i], "-t") == 0) {
-            Request *r = &requests[(*count)++];
+            Request* r = &requests[(*count)++];
             r->name = argv[++i];
-            r->columns = g_new0(const char *, argc);
+            r->columns = g_new0(const char*, argc);
             r->column_count = 0;
         } else if (strcmp(argv[i], "-c") == 0 && *count > 0) {
-            Request *r = &requests[*count - 1];
+            Request* r = &requests[*count - 1];
             r->columns[r->column_count++] = argv[++i];
         } else {
             return 0;
@@ -199,7 +209,7 @@ static int parse_requests(int argc, char **argv, Request *requests, int *count)
     return 1;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     /* libmdb prints warnings on stdout and stderr; only this stream carries data. */
     const int data_fd = dup(STDOUT_FILENO);
@@ -211,7 +221,7 @@ int main(int argc, char **argv)
         return EXIT_WRITE;
     setvbuf(data_out, NULL, _IOFBF, 1 << 16);
 
-    Request *requests = g_new0(Request, argc);
+    Request* requests = g_new0(Request, argc);
     int request_count = 0;
     if (argc < 2 || !parse_requests(argc, argv, requests, &request_count)) {
         fprintf(stderr, "usage: %s FILE [-t TABLE [-c COLUMN]...]...\n", argv[0]);
@@ -227,7 +237,7 @@ int main(int argc, char **argv)
 
     fwrite("VJD1", 1, 4, data_out);
 
-    MdbHandle *mdb = mdb_open(argv[1], MDB_NOFLAGS);
+    MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
     if (!mdb)
         fail("libmdb cannot open it");
     if (mdb->f->jet_version != MDB_VER_JET3 && mdb->f->jet_version != MDB_VER_JET4)
@@ -261,7 +271,7 @@ int main(int argc, char **argv)
 
     uint32_t tables = 0;
     for (int i = 0; i < request_count; ++i) {
-        MdbCatalogEntry *entry = find_table(mdb, requests[i].name);
+        MdbCatalogEntry* entry = find_table(mdb, requests[i].name);
         if (!entry)
             continue;
         dump_table(entry, &requests[i], (uint32_t)i);
