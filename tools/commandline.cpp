@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
+
+#include "pool/database.h"
+
+namespace poolcommand {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+const char* const kUsageText =
+    "Usage:\n"
+    "  vorpella-pool import [-o Vask2.mdb] [--force] [--skip-bad]\n"
+    "                       [--figure NAME=FILE[@X,Y,W,H]]... [--figures DIR] SOURCE...\n"
+    "  vorpella-pool check [Vask2.mdb]\n"
+    "  vorpella-pool export [-o FILE] [Vask2.mdb]\n"
+    "\n"
+    "SOURCE is official pool text (UTF-8 or Windows-1252), a folder with one file per\n"
+    "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n";
+
+int usage(const QString& problem)
+{
+    if (!problem.isEmpty())
+        err() << "vorpella-pool: " << problem << "\n";
+    err() << kUsageText;
+    err().flush();
+    return kUsage;
+}
+
+// Reads the options of one command; the first argument is the program, the second the
+// command. Returns the positional arguments, or nothing after a usage error.
+std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QStringList rest = arguments;
+    rest.removeAt(1);
+    if (!parser.parse(rest)) {
+        usage(parser.errorText());
+        return std::nullopt;
+    }
+    return parser.positionalArguments();
+}
+
+std::optional<QString> databaseArgument(const QStringList& positional)
+{
+    if (positional.size() > 1)
+        return std::nullopt;
+    return positional.isEmpty() ? pool::kDatabaseFileName : positional.front();
+}
+
+} // namespace poolcommand

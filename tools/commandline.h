@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+// What the commands of vorpella-pool share: exit statuses, the output streams, the usage
+// text and option parsing.
+namespace poolcommand {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+QTextStream& out();
+QTextStream& err();
+
+extern const char* const kUsageText;
+
+// Prints the problem, if any, and the usage text to standard error; returns kUsage.
+int usage(const QString& problem = {});
+
+// Reads the options of one command; the first argument is the program, the second the
+// command. Returns the positional arguments, or nothing after a usage error.
+std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments);
+
+// The one database argument of check and export, by default the one in the working folder;
+// nothing when there are more.
+std::optional<QString> databaseArgument(const QStringList& positional);
+
+int importCommand(const QStringList& arguments);
+int checkCommand(const QStringList& arguments);
+int exportCommand(const QStringList& arguments);
+
+} // namespace poolcommand
