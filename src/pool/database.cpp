@@ -39,7 +39,8 @@ std::vector<TableRequest> schemaRequests()
 {
     return {{schema::poolTable, schema::poolFields},
             {schema::hintsTable, schema::hintsFields},
-            {schema::figuresTable, schema::figuresFields}};
+            {schema::figuresTable, schema::figuresFields},
+            {schema::poolsTable, schema::poolsFields}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -60,13 +61,46 @@ std::optional<QString> missingField(const Table& table, const QStringList& field
     }
     return std::nullopt;
 }
+
+// The pools named in the Pools table; a row without a usable element is left out, and a
+// date that is no ISO date is unknown.
+std::vector<PoolPeriod> readPools(const Table* table)
+{
+    std::vector<PoolPeriod> pools;
+    if (!table)
+        return pools;
+    const int element = table->columnIndex(schema::poolElementField);
+    const int title = table->columnIndex(schema::poolTitleField);
+    const int from = table->columnIndex(schema::poolValidFromField);
+    const int to = table->columnIndex(schema::poolValidToField);
+    for (qsizetype row = 0; row < table->rowCount(); ++row) {
+        const QString letter = table->value(row, element).trimmed();
+        if (letter.size() != 1 || !letter[0].isLetter())
+            continue;
+        pools.push_back({letter[0].toUpper(), table->value(row, title).trimmed(),
+                         QDate::fromString(table->value(row, from).trimmed(), Qt::ISODate),
+                         QDate::fromString(table->value(row, to).trimmed(), Qt::ISODate)});
+    }
+    return pools;
+}
 } // namespace
 
-Database::Database(QString path, Table pool, Table hints, std::optional<Table> figures)
+const PoolPeriod* Database::poolOf(QChar element) const
+{
+    for (const PoolPeriod& period : m_pools) {
+        if (period.element == element)
+            return &period;
+    }
+    return nullptr;
+}
+
+Database::Database(QString path, Table pool, Table hints, std::optional<Table> figures,
+                   std::vector<PoolPeriod> pools)
     : m_path(std::move(path))
     , m_pool(std::move(pool))
     , m_hints(std::move(hints))
     , m_figures(std::move(figures))
+    , m_pools(std::move(pools))
 {
 }
 
@@ -79,7 +113,8 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
     };
     const Required required[] = {{schema::poolTable, schema::poolFields, false},
                                  {schema::hintsTable, schema::hintsFields, false},
-                                 {schema::figuresTable, schema::figuresFields, true}};
+                                 {schema::figuresTable, schema::figuresFields, true},
+                                 {schema::poolsTable, schema::poolsFields, true}};
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
         if (!table) {
@@ -99,8 +134,9 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
         figures = std::move(*found);
     pool.indexColumn(pool.columnIndex(schema::numberField));
     hints.indexColumn(hints.columnIndex(schema::hintNumberField));
-    return std::shared_ptr<const Database>(
-        new Database(path, std::move(pool), std::move(hints), std::move(figures)));
+    std::vector<PoolPeriod> pools = readPools(findTable(tables, schema::poolsTable));
+    return std::shared_ptr<const Database>(new Database(path, std::move(pool), std::move(hints),
+                                                        std::move(figures), std::move(pools)));
 }
 
 Database::OpenResult Database::open(const QString& path, const OpenOptions& options)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "poolperiod.h"
 #include "table.h"
 
 #include <QString>
@@ -31,6 +32,16 @@ inline const QString figuresTable = QStringLiteral("Figures");
 inline const QString figureFileField = QStringLiteral("file");
 inline const QString figureHandlingField = QStringLiteral("handling");
 inline const QStringList figuresFields = {numberField, figureFileField, figureHandlingField};
+
+// One row per official pool in the database; dates as ISO text ("2026-07-01"), empty when
+// unknown. Optional: a database without it holds pools of unknown period.
+inline const QString poolsTable = QStringLiteral("Pools");
+inline const QString poolElementField = QStringLiteral("element");
+inline const QString poolTitleField = QStringLiteral("title");
+inline const QString poolValidFromField = QStringLiteral("validFrom");
+inline const QString poolValidToField = QStringLiteral("validTo");
+inline const QStringList poolsFields = {poolElementField, poolTitleField, poolValidFromField,
+                                        poolValidToField};
 } // namespace schema
 
 inline const QString kDatabaseFileName = QStringLiteral("Vask2.mdb");
@@ -65,14 +76,20 @@ public:
     const Table& pool() const { return m_pool; }
     const Table& hints() const { return m_hints; }
     const Table* figures() const { return m_figures ? &*m_figures : nullptr; }
+    // The pools the database names, in its record order; empty when it names none.
+    const std::vector<PoolPeriod>& pools() const { return m_pools; }
+    // The first pool of the element, or null.
+    const PoolPeriod* poolOf(QChar element) const;
 
 private:
-    Database(QString path, Table pool, Table hints, std::optional<Table> figures);
+    Database(QString path, Table pool, Table hints, std::optional<Table> figures,
+             std::vector<PoolPeriod> pools);
 
     QString m_path;
     Table m_pool;
     Table m_hints;
     std::optional<Table> m_figures;
+    std::vector<PoolPeriod> m_pools;
 };
 
 enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };

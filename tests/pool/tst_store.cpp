@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/database.h"
+#include "pool/datafolder.h"
 #include "support/fixtures.h"
 
 #include <QFile>
@@ -83,6 +84,92 @@ private slots:
         QVERIFY(db);
         QVERIFY(db->figures());
         QCOMPARE(db->figures()->value(0, 1), QStringLiteral("T6-1.png"));
+    }
+
+    void readsPoolPeriods_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addRow("whole") << "'T', '2026-2030 Technician Class Question Pool', "
+                                  "'2026-07-01', '2030-06-30'"
+                               << "T"
+                               << "2026-2030 Technician Class Question Pool" << QDate(2026, 7, 1)
+                               << QDate(2030, 6, 30);
+        QTest::addRow("unknown period") << "'e', ' Extra ', '', NULL"
+                                        << "E"
+                                        << "Extra" << QDate() << QDate();
+        QTest::addRow("garbled date") << "'G', 'General', '2023-13-01', 'soon'"
+                                      << "G"
+                                      << "General" << QDate() << QDate();
+        QTest::addRow("no element") << "'', 'Nothing', '2023-07-01', '2027-06-30'"
+                                    << ""
+                                    << "" << QDate() << QDate();
+    }
+    void readsPoolPeriods()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, element);
+        QFETCH(QString, title);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const QString path = m_dir.filePath("Vask2.mdb");
+        fixtures::writeSqlitePool(path, {fixtures::poolRow("T1A01", 1)});
+        fixtures::execSql(path, "CREATE TABLE Pools (element, title, validFrom, validTo);"
+                                "INSERT INTO Pools VALUES (" +
+                                    row + ");");
+        auto db = fixtures::openDatabase(path);
+        QVERIFY(db);
+        if (element.isEmpty()) {
+            QVERIFY(db->pools().empty());
+            return;
+        }
+        QCOMPARE(db->pools().size(), std::size_t(1));
+        const pool::PoolPeriod* period = db->poolOf(element.at(0));
+        QVERIFY(period);
+        QCOMPARE(period->title, title);
+        QCOMPARE(period->validFrom, from);
+        QCOMPARE(period->validTo, to);
+        QVERIFY(!db->poolOf(u'N'));
+    }
+
+    void poolPeriodTellsEndAndBeginning_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("notBegun");
+        QTest::addRow("before") << QDate(2026, 6, 30) << false << true;
+        QTest::addRow("first day") << QDate(2026, 7, 1) << false << false;
+        QTest::addRow("last day") << QDate(2030, 6, 30) << false << false;
+        QTest::addRow("after") << QDate(2030, 7, 1) << true << false;
+    }
+    void poolPeriodTellsEndAndBeginning()
+    {
+        QFETCH(QDate, today);
+        QFETCH(bool, ended);
+        QFETCH(bool, notBegun);
+        const pool::PoolPeriod period{u'T', "Technician", QDate(2026, 7, 1), QDate(2030, 6, 30)};
+        QCOMPARE(period.hasEnded(today), ended);
+        QCOMPARE(period.hasNotBegun(today), notBegun);
+        QCOMPARE(period.years(), QStringLiteral("2026-2030"));
+        const pool::PoolPeriod unknown{u'T', "Technician", {}, {}};
+        QVERIFY(!unknown.hasEnded(today) && !unknown.hasNotBegun(today));
+        QVERIFY(unknown.years().isEmpty());
+    }
+
+    void userDataFolderFollowsXdgDataHome()
+    {
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+        const QString folder = pool::userDataFolder();
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(folder, m_dir.filePath("vorpella"));
     }
 
     void findsFirstMatchIgnoringCase()
