@@ -5,6 +5,8 @@
 #include "figures/figurecontroller.h"
 #include "pool/criteria.h"
 #include "pool/questionnumber.h"
+#include "progress/faultteller.h"
+#include "progress/recorder.h"
 #include "quizrules.h"
 #include "text/text.h"
 #include "window/choicecombo.h"
@@ -341,6 +343,18 @@ void frmQuiz::Form_Load()
         ui.answerBoxes[slot]->setTop(tops[slot]);
 }
 
+void frmQuiz::setProgressRecorder(progress::Recorder* recorder)
+{
+    m_progress = recorder;
+    if (!recorder)
+        return;
+    if (!m_progressFaults)
+        m_progressFaults = new progress::FaultTeller(m_dialogs, this);
+    connect(recorder, &progress::Recorder::faultFound, m_progressFaults,
+            &progress::FaultTeller::tell);
+    recorder->start();
+}
+
 void frmQuiz::openCursors()
 {
     if (m_cursorsOpened)
@@ -353,6 +367,7 @@ void frmQuiz::openCursors()
     }
     const std::shared_ptr<const pool::Database> database =
         std::get<std::shared_ptr<const pool::Database>>(std::move(opened));
+    m_openedDatabase = database;
     m_figures->setFigureTable(figures::figureTableFor(database.get()));
     ui.Data2->recordset().open(database, &database->hints());
     pool::Recordset& questions = ui.Data1->recordset();
@@ -514,16 +529,28 @@ void frmQuiz::checkAnswer(int slot)
         m_dialogs.message(this, quiz::invalidAnswerMessage(ui.Text1->text(), ui.Text4->text()));
         return;
     case quiz::Verdict::Correct:
+        recordAnswer(true);
         m_dialogs.message(this, QString::fromLatin1(quiz::kCorrectMessage));
         if (quiz::movesOnAfterCorrect(ui.Text1->text()) && !questions.MoveNext())
             m_dialogs.message(this, QString::fromLatin1(quiz::kEndOfPoolMessage));
         m_figures->hidePictureWindow();
         return;
     case quiz::Verdict::Wrong:
+        recordAnswer(false);
         m_dialogs.message(this, QString::fromLatin1(quiz::kSorryMessage));
         ui.Combo2->appendEntry(text::trimSpaces(ui.Text1->text()));
         return;
     }
+}
+
+void frmQuiz::recordAnswer(bool correct)
+{
+    const QString number = text::trimSpaces(ui.Text1->text());
+    if (!m_progress || number.isEmpty())
+        return;
+    // Queued for the recording thread: the window does not wait for the disk.
+    m_progress->record({progress::poolKeyFor(m_openedDatabase.get(), number), number, correct,
+                        QDateTime::currentDateTimeUtc(), progress::AnswerSource::Quiz});
 }
 
 void frmQuiz::Combo1_Click()

@@ -20,6 +20,11 @@ namespace figures {
 class FigureController;
 }
 
+namespace progress {
+class FaultTeller;
+class Recorder;
+} // namespace progress
+
 namespace window {
 class ChoiceCombo;
 class ClickLabel;
@@ -51,6 +56,10 @@ public:
     frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, DatabaseOpener openDatabase,
             QWidget* parent = nullptr);
     ~frmQuiz() override;
+
+    // Answers given from now on are recorded there, unseen; trouble with the progress file
+    // is told once per run. Without a recorder nothing is recorded.
+    void setProgressRecorder(progress::Recorder* recorder);
 
     // Opens both cursors on the question database and shows the first question. The first
     // showing of the window does it, before the window is painted; later calls do nothing.
@@ -142,6 +151,7 @@ private:
 
     // The answer check of slot 1 to 4.
     void checkAnswer(int slot);
+    void recordAnswer(bool correct);
     // Puts the current record of Data1 (or empty texts without one) into its bound controls.
     void bindQuestionRecord();
     // Puts the current hint record into its bound controls.
@@ -156,6 +166,9 @@ private:
     std::future<pool::Database::OpenResult> m_database;
     Controls ui{};
     figures::FigureController* m_figures = nullptr;
+    std::shared_ptr<const pool::Database> m_openedDatabase;
+    progress::Recorder* m_progress = nullptr;
+    progress::FaultTeller* m_progressFaults = nullptr;
     bool m_formLoaded = false;
     bool m_cursorsOpened = false;
     bool m_exiting = false;
