@@ -12,23 +12,16 @@
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
 #include "window/clicklabel.h"
-#include "window/dialogs.h"
 #include "window/random.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
-
-class SilentDialogs final : public window::Dialogs {
-public:
-    void message(QWidget*, const QString&) override {}
-    QString input(QWidget*, const QString&) override { return {}; }
-};
 
 const progress::PoolKey kPool{u'T', QStringLiteral("2026-2030 Technician Class Question Pool"),
                               QDate(2026, 7, 1), QDate(2030, 6, 30)};
@@ -54,17 +47,6 @@ std::unique_ptr<progress::Store> storeWithAnswers(const QString& folder, int cou
     return store;
 }
 
-void click(QWidget* widget)
-{
-    const QPointF pos = QRectF(widget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
 void BM_QuizWrongAnswerClick(benchmark::State& state)
 {
     const bool recording = state.range(0) != 0;
@@ -73,7 +55,7 @@ void BM_QuizWrongAnswerClick(benchmark::State& state)
     fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 4)});
     storeWithAnswers(dir.filePath(QStringLiteral("data")), 10000).reset();
     progress::Recorder recorder(dir.filePath(QStringLiteral("data")));
-    SilentDialogs dialogs;
+    windowbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     if (recording)
@@ -82,7 +64,7 @@ void BM_QuizWrongAnswerClick(benchmark::State& state)
     recorder.flush();
     auto* wrong = quiz.findChild<window::ClickLabel*>(QStringLiteral("Label8"));
     for (auto _ : state)
-        click(wrong);
+        windowbench::click(wrong);
     recorder.flush();
 }
 BENCHMARK(BM_QuizWrongAnswerClick)

@@ -8,22 +8,15 @@
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
 #include "window/datacontrol.h"
-#include "window/dialogs.h"
 #include "window/random.h"
+#include "windowbench.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SilentDialogs final : public window::Dialogs {
-public:
-    void message(QWidget*, const QString&) override {}
-    QString input(QWidget*, const QString&) override { return {}; }
-};
 
 QString madeUpPool(const QTemporaryDir& dir)
 {
@@ -49,23 +42,12 @@ QString madeUpPool(const QTemporaryDir& dir)
     return path;
 }
 
-void click(QWidget* widget)
-{
-    const QPointF pos = QRectF(widget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
 void BM_NextArrowToQuestionShown(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
     const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    SilentDialogs dialogs;
+    windowbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     quiz.openCursors();
@@ -82,7 +64,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
             questions.MoveFirst();
             state.ResumeTiming();
         }
-        click(next);
+        windowbench::click(next);
     }
     state.counters["records"] = double(questions.recordCount());
 }
