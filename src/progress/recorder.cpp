@@ -35,6 +35,15 @@ void Recorder::record(AnswerRecord answer)
     m_wake.notify_one();
 }
 
+void Recorder::record(ExamRecord exam)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.emplace_back(std::move(exam));
+    }
+    m_wake.notify_one();
+}
+
 std::optional<Fault> Recorder::withStore(const Work& work)
 {
     start();
@@ -89,6 +98,11 @@ void Recorder::process(std::deque<Job>& jobs)
             continue;
         }
         writeAnswers(batch);
+        if (auto* exam = std::get_if<ExamRecord>(&job)) {
+            if (m_store)
+                tell(m_store->addExam(*exam), QStringLiteral("The exam was not recorded"));
+            continue;
+        }
         const Task task = std::get<Task>(job);
         std::optional<Fault> result = m_store ? (*task.work)(*m_store) : m_unusable;
         {
@@ -103,18 +117,20 @@ void Recorder::process(std::deque<Job>& jobs)
 
 void Recorder::writeAnswers(std::vector<AnswerRecord>& batch)
 {
-    if (batch.empty())
-        return;
     // Without a store the learner has been told once already, when it failed to open.
-    if (m_store) {
-        if (std::optional<Fault> fault = m_store->addAnswers(batch)) {
-            fault->detail = QStringLiteral("%1 answers were not recorded (%2)")
-                                .arg(batch.size())
-                                .arg(fault->detail);
-            emit faultFound(*fault);
-        }
+    if (!batch.empty() && m_store) {
+        tell(m_store->addAnswers(batch),
+             QStringLiteral("%1 answers were not recorded").arg(batch.size()));
     }
     batch.clear();
+}
+
+void Recorder::tell(std::optional<Fault> fault, const QString& lost)
+{
+    if (!fault)
+        return;
+    fault->detail = QStringLiteral("%1 (%2)").arg(lost, fault->detail);
+    emit faultFound(*fault);
 }
 
 } // namespace progress

@@ -27,8 +27,9 @@ public:
     // Starts the recording thread; connect to faultFound first, so that no fault goes unheard.
     void start();
 
-    // Queues the answer and returns at once.
+    // Queue the record and return at once.
     void record(AnswerRecord answer);
+    void record(ExamRecord exam);
 
     // Runs `work` on the recording thread, after everything queued before, and waits for
     // it. Without a usable store the work does not run and the store's fault is returned.
@@ -48,11 +49,12 @@ private:
         std::optional<Fault>* result = nullptr;
         bool* done = nullptr;
     };
-    using Job = std::variant<AnswerRecord, Task>;
+    using Job = std::variant<AnswerRecord, ExamRecord, Task>;
 
     void run();
     void process(std::deque<Job>& jobs);
     void writeAnswers(std::vector<AnswerRecord>& batch);
+    void tell(std::optional<Fault> fault, const QString& lost);
 
     const QString m_folder;
     std::mutex m_mutex;

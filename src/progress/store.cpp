@@ -38,6 +38,25 @@ CREATE TABLE answers (
 );
 CREATE INDEX answers_by_question ON answers (pool, question, answered_at);
 )sql",
+    // 2: finished practice exams; their answers count with the others.
+    R"sql(
+CREATE TABLE exams (
+  id INTEGER PRIMARY KEY,
+  pool INTEGER NOT NULL REFERENCES pools (id),
+  finished_at INTEGER NOT NULL,
+  pass_mark INTEGER NOT NULL,
+  score INTEGER NOT NULL
+);
+CREATE TABLE exam_questions (
+  exam INTEGER NOT NULL REFERENCES exams (id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  question TEXT NOT NULL,
+  chosen INTEGER NOT NULL,
+  right_answer INTEGER NOT NULL,
+  PRIMARY KEY (exam, position)
+);
+ALTER TABLE answers ADD COLUMN exam INTEGER REFERENCES exams (id) ON DELETE CASCADE;
+)sql",
 };
 
 struct StmtFinalizer {
@@ -246,6 +265,48 @@ QString versionDetail(int found)
         .arg(kSchemaVersion);
 }
 
+using PoolIndex = std::unordered_map<sqlite3_int64, int>;
+
+// The exams with their questions, oldest first; the reason when they cannot be read.
+std::optional<QString> readExams(sqlite3* db, const PoolIndex& poolIndex,
+                                 std::vector<History::Exam>& exams)
+{
+    int code = SQLITE_OK;
+    Statement rows = prepare(db,
+                             "SELECT e.id, e.pool, e.finished_at, e.pass_mark, e.score, "
+                             "q.question, q.chosen, q.right_answer FROM exams e "
+                             "LEFT JOIN exam_questions q ON q.exam = e.id "
+                             "ORDER BY e.finished_at, e.id, q.position",
+                             &code);
+    if (code != SQLITE_OK)
+        return errorText(db);
+    sqlite3_int64 current = 0;
+    bool known = false;
+    while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const sqlite3_int64 id = sqlite3_column_int64(rows.get(), 0);
+        if (exams.empty() || id != current) {
+            current = id;
+            const auto pool = poolIndex.find(sqlite3_column_int64(rows.get(), 1));
+            known = pool != poolIndex.end();
+            if (known) {
+                exams.push_back({pool->second,
+                                 sqlite3_column_int64(rows.get(), 2),
+                                 sqlite3_column_int(rows.get(), 3),
+                                 sqlite3_column_int(rows.get(), 4),
+                                 {}});
+            }
+        }
+        if (known && sqlite3_column_type(rows.get(), 5) != SQLITE_NULL) {
+            exams.back().questions.push_back({columnText(rows.get(), 5),
+                                              sqlite3_column_int(rows.get(), 6),
+                                              sqlite3_column_int(rows.get(), 7)});
+        }
+    }
+    if (code != SQLITE_DONE)
+        return errorText(db);
+    return std::nullopt;
+}
+
 } // namespace
 
 Store::Store(sqlite3* db, QString path)
@@ -305,57 +366,116 @@ std::optional<Fault> Store::failure(int code) const
     return fault;
 }
 
+qint64 Store::poolId(const PoolKey& pool, int* code)
+{
+    Statement add = prepare(m_db,
+                            "INSERT OR IGNORE INTO pools (element, title, valid_from, valid_to) "
+                            "VALUES (?1, ?2, ?3, ?4)",
+                            code);
+    if (*code != SQLITE_OK)
+        return 0;
+    Statement find = prepare(m_db,
+                             "SELECT id FROM pools WHERE element = ?1 AND title = ?2 AND "
+                             "valid_from = ?3 AND valid_to = ?4",
+                             code);
+    if (*code != SQLITE_OK)
+        return 0;
+    for (sqlite3_stmt* stmt : {add.get(), find.get()}) {
+        bindText(stmt, 1, QString(pool.element));
+        bindText(stmt, 2, pool.title);
+        bindText(stmt, 3, pool.validFrom.toString(Qt::ISODate));
+        bindText(stmt, 4, pool.validTo.toString(Qt::ISODate));
+    }
+    if ((*code = sqlite3_step(add.get())) != SQLITE_DONE)
+        return 0;
+    if ((*code = sqlite3_step(find.get())) != SQLITE_ROW)
+        return 0;
+    *code = SQLITE_OK;
+    return sqlite3_column_int64(find.get(), 0);
+}
+
+int Store::insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam)
+{
+    int code = SQLITE_OK;
+    Statement add = prepare(m_db,
+                            "INSERT INTO answers (pool, question, correct, answered_at, source, "
+                            "exam) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                            &code);
+    if (code != SQLITE_OK)
+        return code;
+    sqlite3_bind_int64(add.get(), 1, pool);
+    bindText(add.get(), 2, answer.question);
+    sqlite3_bind_int(add.get(), 3, answer.correct ? 1 : 0);
+    sqlite3_bind_int64(add.get(), 4, answer.answeredAt.toMSecsSinceEpoch());
+    bindText(add.get(), 5, sourceName(answer.source));
+    if (exam != 0)
+        sqlite3_bind_int64(add.get(), 6, exam);
+    code = sqlite3_step(add.get());
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
 std::optional<Fault> Store::addAnswers(const std::vector<AnswerRecord>& answers)
 {
     Transaction transaction(m_db);
     if (transaction.beginCode() != SQLITE_OK)
         return failure(transaction.beginCode());
     int code = SQLITE_OK;
-    Statement addPool =
-        prepare(m_db,
-                "INSERT OR IGNORE INTO pools (element, title, valid_from, valid_to) "
-                "VALUES (?1, ?2, ?3, ?4)",
-                &code);
-    if (code != SQLITE_OK)
-        return failure(code);
-    Statement findPool = prepare(m_db,
-                                 "SELECT id FROM pools WHERE element = ?1 AND title = ?2 AND "
-                                 "valid_from = ?3 AND valid_to = ?4",
-                                 &code);
-    if (code != SQLITE_OK)
-        return failure(code);
-    Statement addAnswer = prepare(m_db,
-                                  "INSERT INTO answers (pool, question, correct, answered_at, "
-                                  "source) VALUES (?1, ?2, ?3, ?4, ?5)",
-                                  &code);
-    if (code != SQLITE_OK)
-        return failure(code);
-
     std::optional<PoolKey> lastPool;
-    sqlite3_int64 poolId = 0;
+    qint64 pool = 0;
     for (const AnswerRecord& answer : answers) {
         if (!lastPool || !(*lastPool == answer.pool)) {
-            for (sqlite3_stmt* stmt : {addPool.get(), findPool.get()}) {
-                sqlite3_reset(stmt);
-                bindText(stmt, 1, QString(answer.pool.element));
-                bindText(stmt, 2, answer.pool.title);
-                bindText(stmt, 3, answer.pool.validFrom.toString(Qt::ISODate));
-                bindText(stmt, 4, answer.pool.validTo.toString(Qt::ISODate));
-            }
-            if ((code = sqlite3_step(addPool.get())) != SQLITE_DONE)
+            if (pool = poolId(answer.pool, &code); code != SQLITE_OK)
                 return failure(code);
-            if ((code = sqlite3_step(findPool.get())) != SQLITE_ROW)
-                return failure(code);
-            poolId = sqlite3_column_int64(findPool.get(), 0);
             lastPool = answer.pool;
         }
-        sqlite3_reset(addAnswer.get());
-        sqlite3_bind_int64(addAnswer.get(), 1, poolId);
-        bindText(addAnswer.get(), 2, answer.question);
-        sqlite3_bind_int(addAnswer.get(), 3, answer.correct ? 1 : 0);
-        sqlite3_bind_int64(addAnswer.get(), 4, answer.answeredAt.toMSecsSinceEpoch());
-        bindText(addAnswer.get(), 5, sourceName(answer.source));
-        if ((code = sqlite3_step(addAnswer.get())) != SQLITE_DONE)
+        if ((code = insertAnswer(pool, answer, 0)) != SQLITE_OK)
+            return failure(code);
+    }
+    if ((code = transaction.commit()) != SQLITE_OK)
+        return failure(code);
+    return std::nullopt;
+}
+
+std::optional<Fault> Store::addExam(const ExamRecord& exam)
+{
+    Transaction transaction(m_db);
+    if (transaction.beginCode() != SQLITE_OK)
+        return failure(transaction.beginCode());
+    int code = SQLITE_OK;
+    const qint64 pool = poolId(exam.pool, &code);
+    if (code != SQLITE_OK)
+        return failure(code);
+    Statement addExam = prepare(
+        m_db, "INSERT INTO exams (pool, finished_at, pass_mark, score) VALUES (?1, ?2, ?3, ?4)",
+        &code);
+    if (code != SQLITE_OK)
+        return failure(code);
+    sqlite3_bind_int64(addExam.get(), 1, pool);
+    sqlite3_bind_int64(addExam.get(), 2, exam.finishedAt.toMSecsSinceEpoch());
+    sqlite3_bind_int(addExam.get(), 3, exam.passMark);
+    sqlite3_bind_int(addExam.get(), 4, exam.score());
+    if ((code = sqlite3_step(addExam.get())) != SQLITE_DONE)
+        return failure(code);
+    const qint64 examId = sqlite3_last_insert_rowid(m_db);
+    Statement addQuestion = prepare(m_db,
+                                    "INSERT INTO exam_questions (exam, position, question, "
+                                    "chosen, right_answer) VALUES (?1, ?2, ?3, ?4, ?5)",
+                                    &code);
+    if (code != SQLITE_OK)
+        return failure(code);
+    for (std::size_t i = 0; i < exam.questions.size(); ++i) {
+        const ExamQuestion& question = exam.questions[i];
+        sqlite3_reset(addQuestion.get());
+        sqlite3_bind_int64(addQuestion.get(), 1, examId);
+        sqlite3_bind_int64(addQuestion.get(), 2, qint64(i));
+        bindText(addQuestion.get(), 3, question.question);
+        sqlite3_bind_int(addQuestion.get(), 4, question.chosen);
+        sqlite3_bind_int(addQuestion.get(), 5, question.key);
+        if ((code = sqlite3_step(addQuestion.get())) != SQLITE_DONE)
+            return failure(code);
+        const AnswerRecord asAnswer{exam.pool, question.question, question.correct(),
+                                    exam.finishedAt, AnswerSource::Exam};
+        if ((code = insertAnswer(pool, asAnswer, examId)) != SQLITE_OK)
             return failure(code);
     }
     if ((code = transaction.commit()) != SQLITE_OK)
@@ -371,7 +491,7 @@ std::variant<History, Fault> Store::history() const
         return *failure(transaction.beginCode());
     History history;
     int code = SQLITE_OK;
-    std::unordered_map<sqlite3_int64, int> poolIndex;
+    PoolIndex poolIndex;
     {
         Statement pools = prepare(
             m_db, "SELECT id, element, title, valid_from, valid_to FROM pools ORDER BY id", &code);
@@ -404,6 +524,8 @@ std::variant<History, Fault> Store::history() const
     }
     if (code != SQLITE_DONE)
         return *failure(code);
+    if (std::optional<QString> reason = readExams(m_db, poolIndex, history.exams))
+        return Fault{Fault::Kind::Failed, m_path, *reason};
     return history;
 }
 
@@ -412,8 +534,10 @@ std::optional<Fault> Store::forget()
     Transaction transaction(m_db);
     if (transaction.beginCode() != SQLITE_OK)
         return failure(transaction.beginCode());
-    const int code =
-        sqlite3_exec(m_db, "DELETE FROM answers; DELETE FROM pools;", nullptr, nullptr, nullptr);
+    const int code = sqlite3_exec(m_db,
+                                  "DELETE FROM answers; DELETE FROM exam_questions; "
+                                  "DELETE FROM exams; DELETE FROM pools;",
+                                  nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return failure(code);
     if (const int committed = transaction.commit(); committed != SQLITE_OK)

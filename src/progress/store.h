@@ -16,7 +16,7 @@ inline const QString kProgressFileName = QStringLiteral("progress.sqlite");
 
 // The schema version this program writes. Older files are migrated forward when opened;
 // a newer one is never written.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // Everything recorded, in the order it was recorded. Answers refer to `pools` by index.
 struct History {
@@ -27,8 +27,19 @@ struct History {
         qint64 answeredAtMs = 0; // UTC milliseconds since the epoch
         AnswerSource source = AnswerSource::Quiz;
     };
+    struct Exam {
+        int pool = 0;
+        qint64 finishedAtMs = 0;
+        int passMark = 0;
+        int score = 0;
+        std::vector<ExamQuestion> questions;
+        bool passed() const { return score >= passMark; }
+    };
     std::vector<PoolKey> pools;
+    // Quiz and study answers, and the answers of every exam, oldest first.
     std::vector<Answer> answers;
+    // Oldest first.
+    std::vector<Exam> exams;
 };
 
 // The learner's progress file, progress.sqlite in the user's data folder. One connection,
@@ -55,6 +66,8 @@ public:
 
     // Each call is one transaction: all of it is kept, or none.
     std::optional<Fault> addAnswers(const std::vector<AnswerRecord>& answers);
+    // The exam, and each of its questions as an answer (one left open counts as wrong).
+    std::optional<Fault> addExam(const ExamRecord& exam);
     std::variant<History, Fault> history() const;
     // Empties the store; its schema stays.
     std::optional<Fault> forget();
@@ -62,6 +75,9 @@ public:
 private:
     Store(sqlite3* db, QString path);
     std::optional<Fault> failure(int code) const;
+    // The pool's row, added when missing; 0 after a failure, which `code` tells.
+    qint64 poolId(const PoolKey& pool, int* code);
+    int insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam);
 
     sqlite3* m_db;
     QString m_path;

@@ -148,6 +148,7 @@ private slots:
     void open();
     void recordsAndReadsBack_data();
     void recordsAndReadsBack();
+    void examsAreKept();
     void forgetEmptiesTheStore();
     void twoCopiesWriteAtOnce();
     void killedInTransaction_data();
@@ -214,6 +215,11 @@ void ProgressStoreTest::open()
         const auto history = result.store->history();
         QVERIFY(std::holds_alternative<progress::History>(history));
         QCOMPARE(int(std::get<progress::History>(history).answers.size()), answersAfter);
+        // Whatever it was before, it now takes what this version records.
+        QVERIFY(!result.store->addExam({technician2026(),
+                                        QDateTime::currentDateTimeUtc(),
+                                        {{QStringLiteral("T1A01"), 1, 1}},
+                                        1}));
         result.store.reset();
         QCOMPARE(queryValue(file, "PRAGMA user_version").toInt(), progress::kSchemaVersion);
         QCOMPARE(integrity(file), QStringLiteral("ok"));
@@ -281,6 +287,54 @@ void ProgressStoreTest::recordsAndReadsBack()
         QCOMPARE(got.answeredAtMs, answers[i].answeredAt.toMSecsSinceEpoch());
         QCOMPARE(got.source, answers[i].source);
     }
+}
+
+void ProgressStoreTest::examsAreKept()
+{
+    QTemporaryDir dir;
+    const progress::ExamRecord passed{technician2026(),
+                                      QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC),
+                                      {{QStringLiteral("T1A01"), 2, 2},
+                                       {QStringLiteral("T2B03"), 4, 4},
+                                       {QStringLiteral("T3C05"), 1, 3}},
+                                      2};
+    const progress::ExamRecord failed{
+        progress::PoolKey::unknownPeriod(u'E'),
+        QDateTime::fromSecsSinceEpoch(1800003600, Qt::UTC),
+        {{QStringLiteral("E1A01"), 0, 1}, {QStringLiteral("E2B02"), 3, 3}},
+        2};
+    {
+        std::unique_ptr<progress::Store> store = openStore(dir.path());
+        QVERIFY(store);
+        QVERIFY(!store->addExam(passed));
+        QVERIFY(!store->addExam(failed));
+    }
+    std::unique_ptr<progress::Store> store = openStore(dir.path());
+    QVERIFY(store);
+    const progress::History history = std::get<progress::History>(store->history());
+    QCOMPARE(history.exams.size(), std::size_t(2));
+    std::size_t answer = 0;
+    for (std::size_t i = 0; i < history.exams.size(); ++i) {
+        const progress::ExamRecord& written = i == 0 ? passed : failed;
+        const progress::History::Exam& read = history.exams[i];
+        QCOMPARE(history.pools.at(std::size_t(read.pool)), written.pool);
+        QCOMPARE(read.finishedAtMs, written.finishedAt.toMSecsSinceEpoch());
+        QCOMPARE(read.questions, written.questions);
+        QCOMPARE(read.score, written.score());
+        QCOMPARE(read.passed(), i == 0);
+        // Each question also counts as an answer; one left open as a wrong one.
+        for (const progress::ExamQuestion& question : written.questions) {
+            const progress::History::Answer& a = history.answers.at(answer++);
+            QCOMPARE(a.question, question.question);
+            QCOMPARE(a.correct, question.chosen == question.key);
+            QCOMPARE(a.source, progress::AnswerSource::Exam);
+        }
+    }
+    QCOMPARE(history.answers.size(), answer);
+    const std::optional<Fault> forgetFault = store->forget();
+    QVERIFY2(!forgetFault, qPrintable(forgetFault.value_or(Fault{}).message()));
+    const progress::History forgotten = std::get<progress::History>(store->history());
+    QVERIFY(forgotten.exams.empty() && forgotten.answers.empty());
 }
 
 void ProgressStoreTest::forgetEmptiesTheStore()
