@@ -63,6 +63,20 @@ std::vector<PoolKey> poolsInUse(const pool::Database& database)
     return keys;
 }
 
+QStringList subelementsOf(const pool::Database& database)
+{
+    const pool::Table& questions = database.pool();
+    const int numberColumn = questions.columnIndex(pool::schema::numberField);
+    std::set<QString> found;
+    for (qsizetype row = 0; row < questions.rowCount(); ++row) {
+        const QString subelement =
+            subelementOf(QString::fromUtf8(questions.utf8Value(row, numberColumn).trimmed()));
+        if (!subelement.isEmpty())
+            found.insert(subelement);
+    }
+    return QStringList(found.begin(), found.end());
+}
+
 std::vector<PoolChoice> poolChoices(const History& history, const std::vector<PoolKey>& inUse)
 {
     std::vector<PoolChoice> choices{{QStringLiteral("Pools in use"), {}}};

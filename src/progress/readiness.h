@@ -20,6 +20,9 @@ using PoolSet = std::set<int>;
 // the database names, or the element's pool of unknown period.
 std::vector<PoolKey> poolsInUse(const pool::Database& database);
 
+// The subelements ("T1") the question database has questions of.
+QStringList subelementsOf(const pool::Database& database);
+
 // What the learner can look at: first the pools in use, then each other pool with records.
 struct PoolChoice {
     QString name;

@@ -6,6 +6,7 @@
 #include "pool/criteria.h"
 #include "pool/questionnumber.h"
 #include "progress/faultteller.h"
+#include "progress/progresswindow.h"
 #include "progress/recorder.h"
 #include "quizrules.h"
 #include "text/text.h"
@@ -353,6 +354,26 @@ void frmQuiz::setProgressRecorder(progress::Recorder* recorder)
     connect(recorder, &progress::Recorder::faultFound, m_progressFaults,
             &progress::FaultTeller::tell);
     recorder->start();
+}
+
+frmProgress* frmQuiz::openProgress()
+{
+    if (!m_progress)
+        return nullptr;
+    if (!m_progressWindow) {
+        frmProgress::QuizLink link;
+        link.appendMissed = [this](const QStringList& numbers) {
+            for (const QString& number : numbers)
+                ui.Combo2->appendEntry(text::trimSpaces(number));
+        };
+        link.showQuestion = [this](const QString& number) { Command7_NewItem(number); };
+        m_progressWindow = new frmProgress(m_dialogs, *m_progress, *m_progressFaults,
+                                           m_openedDatabase, std::move(link), this);
+    }
+    m_progressWindow->show();
+    m_progressWindow->raise();
+    m_progressWindow->activateWindow();
+    return m_progressWindow;
 }
 
 void frmQuiz::openCursors()

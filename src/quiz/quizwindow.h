@@ -4,6 +4,7 @@
 #include "pool/database.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <future>
@@ -24,6 +25,7 @@ namespace progress {
 class FaultTeller;
 class Recorder;
 } // namespace progress
+class frmProgress;
 
 namespace window {
 class ChoiceCombo;
@@ -60,6 +62,10 @@ public:
     // Answers given from now on are recorded there, unseen; trouble with the progress file
     // is told once per run. Without a recorder nothing is recorded.
     void setProgressRecorder(progress::Recorder* recorder);
+
+    // Opens the Progress window over the recorded history, or brings the open one to the
+    // front; null without a recorder.
+    frmProgress* openProgress();
 
     // Opens both cursors on the question database and shows the first question. The first
     // showing of the window does it, before the window is painted; later calls do nothing.
@@ -169,6 +175,7 @@ private:
     std::shared_ptr<const pool::Database> m_openedDatabase;
     progress::Recorder* m_progress = nullptr;
     progress::FaultTeller* m_progressFaults = nullptr;
+    QPointer<frmProgress> m_progressWindow;
     bool m_formLoaded = false;
     bool m_cursorsOpened = false;
     bool m_exiting = false;
