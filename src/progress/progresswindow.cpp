@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -61,6 +61,7 @@ QTableWidget* readOnlyTable(QWidget* parent, const char* name, const QStringList
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
@@ -118,13 +119,15 @@ void frmProgress::createControls()
     m_tabs = named(new QTabWidget(this), "progressTabs");
     layout->addWidget(m_tabs, 1);
 
-    auto* readiness = new QWidget(m_tabs);
-    auto* charts = new QVBoxLayout(readiness);
-    m_scores = chartView(readiness, "progressScores");
-    m_shares = chartView(readiness, "progressShares");
-    charts->addWidget(m_scores, 2);
-    charts->addWidget(m_shares, 3);
-    m_tabs->addTab(readiness, QStringLiteral("&Readiness"));
+    m_scores = chartView(m_tabs, "progressScores");
+    m_tabs->addTab(m_scores, QStringLiteral("Exam &scores"));
+    // One bar a subelement: three elements need more height than the window has.
+    auto* sharesArea = named(new QScrollArea(m_tabs), "progressSharesArea");
+    sharesArea->setWidgetResizable(true);
+    sharesArea->setFrameShape(QFrame::NoFrame);
+    m_shares = chartView(sharesArea, "progressShares");
+    sharesArea->setWidget(m_shares);
+    m_tabs->addTab(sharesArea, QStringLiteral("S&ubelements"));
 
     auto* weak = new QWidget(m_tabs);
     auto* weakLayout = new QVBoxLayout(weak);
@@ -138,7 +141,7 @@ void frmProgress::createControls()
                       {QStringLiteral("Number"), QStringLiteral("Topic"), QStringLiteral("Right"),
                        QStringLiteral("Wrong"), QStringLiteral("Latest answer")});
     m_weakTable->setAccessibleName(QStringLiteral("Weak questions"));
-    m_studyThese = named(new QPushButton(QStringLiteral("&Study these in the quiz window"), weak),
+    m_studyThese = named(new QPushButton(QStringLiteral("S&tudy these in the quiz window"), weak),
                          "progressStudyThese");
     weakLayout->addWidget(weakNote);
     weakLayout->addWidget(m_weakTable, 1);
@@ -259,6 +262,9 @@ void frmProgress::showScoreChart(const std::vector<progress::ExamResult>& result
     auto* score = new QValueAxis;
     score->setRange(0, most);
     score->setLabelFormat(QStringLiteral("%d"));
+    score->setTickType(QValueAxis::TicksDynamic);
+    score->setTickAnchor(0);
+    score->setTickInterval(5);
     score->setTitleText(QStringLiteral("Questions right"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(score, Qt::AlignLeft);
@@ -294,9 +300,14 @@ void frmProgress::showShareChart(const std::vector<progress::SubelementShare>& s
                                                     "(answers in brackets)"));
     chart->legend()->hide();
     m_shares->setChart(chart);
+    // Room for each bar and its label.
+    constexpr int kBarHeight = 22;
+    m_shares->setMinimumHeight(std::max(260, 110 + kBarHeight * int(shares.size())));
     if (shares.empty())
         return;
     auto* set = new QBarSet(QStringLiteral("Right answers"));
+    set->setColor(QColor(0x8c, 0xb8, 0xe6));
+    set->setLabelColor(Qt::black);
     QStringList categories;
     // The bars run from top to bottom in the pools' order.
     for (auto share = shares.rbegin(); share != shares.rend(); ++share) {
@@ -308,9 +319,11 @@ void frmProgress::showShareChart(const std::vector<progress::SubelementShare>& s
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value %"));
     series->setLabelsPrecision(3);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideBase);
     chart->addSeries(series);
     auto* subelements = new QBarCategoryAxis;
     subelements->append(categories);
+    subelements->setTruncateLabels(false);
     auto* percent = new QValueAxis;
     percent->setRange(0, 100);
     percent->setLabelFormat(QStringLiteral("%d"));

@@ -119,7 +119,7 @@ std::vector<SubelementShare> subelementShares(const History& history, const Pool
 std::vector<WeakQuestion> weakQuestions(const History& history, const PoolSet& pools)
 {
     // Answers come oldest first, so the last one seen is the latest. The map orders by
-    // number within an element; the elements are put in order after.
+    // number within a subelement; the subelements are put in the pools' order after.
     std::map<QString, WeakQuestion> byNumber;
     for (const History::Answer& answer : history.answers) {
         if (!pools.contains(answer.pool))
@@ -137,7 +137,11 @@ std::vector<WeakQuestion> weakQuestions(const History& history, const PoolSet& p
         weak.push_back(question);
     }
     std::stable_sort(weak.begin(), weak.end(), [](const auto& a, const auto& b) {
-        return elementRank(a.number.at(0)) < elementRank(b.number.at(0));
+        const QString left = subelementOf(a.number);
+        const QString right = subelementOf(b.number);
+        if (left.isEmpty() || right.isEmpty())
+            return !left.isEmpty() && right.isEmpty();
+        return subelementRank(left) < subelementRank(right);
     });
     return weak;
 }

@@ -52,7 +52,7 @@ struct WeakQuestion {
     bool latestWrong = false;
     friend bool operator==(const WeakQuestion&, const WeakQuestion&) = default;
 };
-// Technician first, then by question number.
+// In the order of the subelements (as subelementShares), then by question number.
 std::vector<WeakQuestion> weakQuestions(const History& history, const PoolSet& pools);
 
 // One finished exam as the history table and the score chart show it.

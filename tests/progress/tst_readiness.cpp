@@ -98,9 +98,9 @@ void ReadinessTest::weak_data()
     // T1A01: wrong, right, wrong; T1A02: wrong, wrong, right; T1A03: wrong, right (not weak).
     QTest::addRow("pool in use") << PoolSet{InUse}
                                  << std::vector<WeakQuestion>{
-                                        {"T0A01", "RF Safety", 0, 1, true},
                                         {"T1A01", "Commission's Rules", 1, 2, true},
                                         {"T1A02", "Commission's Rules", 1, 2, false},
+                                        {"T0A01", "RF Safety", 0, 1, true},
                                     };
     // In the older pool T1A01 was answered rightly; its wrong answers in use do not count.
     QTest::addRow("older pool alone")
