@@ -23,6 +23,7 @@ class SilentDialogs final : public window::Dialogs {
 public:
     void message(QWidget*, const QString&) override {}
     QString input(QWidget*, const QString&) override { return {}; }
+    bool ask(QWidget*, const QString&) override { return false; }
 };
 
 QString madeUpPool(const QTemporaryDir& dir)

@@ -30,6 +30,8 @@ public:
     QStringList messages;
     QStringList prompts;
     std::deque<QString> inputs; // answers to the input box; empty means cancel
+    QStringList questions;
+    std::deque<bool> replies; // answers to the questions; empty means No
     // Runs while a message is open, as the user would look at the window then.
     std::function<void(const QString&)> whileMessageOpen;
 
@@ -47,6 +49,15 @@ public:
         QString typed = inputs.front();
         inputs.pop_front();
         return typed;
+    }
+    bool ask(QWidget*, const QString& question) override
+    {
+        questions << question;
+        if (replies.empty())
+            return false;
+        const bool yes = replies.front();
+        replies.pop_front();
+        return yes;
     }
 };
 
