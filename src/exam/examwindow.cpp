@@ -12,14 +12,17 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,9 +33,17 @@ namespace {
 const QSize kFigureArea(560, 300);
 constexpr int kMapColumns = 5;
 
-const QColor kAnsweredColour(200, 220, 255);
-const QColor kRightColour(190, 235, 190);
-const QColor kWrongColour(250, 200, 200);
+const QSize kDesignSize(900, 680);
+const QColor kAnsweredColour(160, 195, 255);
+const QColor kRightColour(150, 220, 150);
+const QColor kWrongColour(245, 160, 160);
+
+// The chosen answer stands out by its frame and colour, and its text turns bold.
+const char* const kAnswerStyle =
+    "QPushButton { border: 1px solid #8a8a8a; border-radius: 3px; background: #fbfbfb; }"
+    "QPushButton:hover { background: #eef3ff; }"
+    "QPushButton:focus { border: 2px dotted #2a5db0; }"
+    "QPushButton:checked { border: 2px solid #2a5db0; background: #cfe0ff; }";
 
 template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
@@ -135,6 +146,7 @@ void frmExam::createControls()
         // button takes the label's height for its width.
         auto* button = named(new QPushButton(m_examPage), ("examAnswer" + suffix).constData());
         button->setCheckable(true);
+        button->setStyleSheet(QString::fromLatin1(kAnswerStyle));
         auto* inside = new QHBoxLayout(button);
         inside->setContentsMargins(10, 6, 10, 6);
         auto* text = wrappedLabel(button, ("examAnswerText" + suffix).constData());
@@ -171,7 +183,8 @@ void frmExam::createControls()
     new QGridLayout(m_map);
     mapLayout->addWidget(m_map);
     auto* legend = wrappedLabel(mapBox, "examMapLegend");
-    legend->setText(QStringLiteral("Blue: answered"));
+    legend->setText(QStringLiteral("Blue and bold: answered.\nAfter the finish, green: right; "
+                                   "red: wrong or not answered."));
     mapLayout->addWidget(legend);
     mapLayout->addStretch();
     examLayout->addWidget(mapBox, 0);
@@ -194,6 +207,8 @@ void frmExam::createControls()
     m_subelements->setHorizontalHeaderLabels(
         {QStringLiteral("Subelement"), QStringLiteral("Correct"), QStringLiteral("Questions")});
     m_subelements->verticalHeader()->hide();
+    m_subelements->verticalHeader()->setDefaultSectionSize(m_subelements->fontMetrics().height() +
+                                                           8);
     m_subelements->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_subelements->setSelectionMode(QAbstractItemView::NoSelection);
     m_subelements->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -202,6 +217,7 @@ void frmExam::createControls()
     details->addWidget(m_subelements);
     m_review = named(new QListWidget(m_resultPage), "examReview");
     m_review->setWordWrap(true);
+    m_review->setSpacing(3);
     m_review->setAlternatingRowColors(true);
     m_review->setAccessibleName(QStringLiteral("Questions to review"));
     details->addWidget(m_review, 1);
@@ -219,7 +235,13 @@ void frmExam::createControls()
     resultLayout->addLayout(resultButtons);
     m_pages->addWidget(m_resultPage);
 
-    resize(900, 680);
+    // The designed size where the screen has room for it, in the middle of the screen.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
+    const QSize size = kDesignSize.boundedTo(available.size() - QSize(40, 60));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 void frmExam::createKeys()
@@ -291,7 +313,13 @@ void frmExam::showCurrent()
         const QString text = exam::answerWithLetter(question, int(k) + 1);
         m_answerTexts[k]->setText(text);
         m_answers[k]->setAccessibleName(text);
-        m_answers[k]->setChecked(m_exam->answer(index) == int(k) + 1);
+        const bool chosen = m_exam->answer(index) == int(k) + 1;
+        m_answers[k]->setChecked(chosen);
+        QFont font = m_answerTexts[k]->font();
+        if (font.bold() != chosen) {
+            font.setBold(chosen);
+            m_answerTexts[k]->setFont(font);
+        }
     }
     showFigure(question.number);
     m_previous->setEnabled(index > 0);
@@ -367,6 +395,11 @@ void frmExam::updateMap()
             state = QStringLiteral("not answered");
         }
         setButtonColour(button, colour);
+        QFont font = button->font();
+        if (font.bold() != m_exam->isAnswered(i)) {
+            font.setBold(m_exam->isAnswered(i));
+            button->setFont(font);
+        }
         button->setAccessibleName(QStringLiteral("Question %1, %2").arg(i + 1).arg(state));
     }
 }
