@@ -10,6 +10,7 @@
 #include "figures/figurecontroller.h"
 #include "poolfile.h"
 #include "poolsource.h"
+#include "widgetbench.h"
 #include "window/dialogs.h"
 #include "window/random.h"
 
@@ -20,13 +21,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SilentDialogs final : public window::Dialogs {
-public:
-    void message(QWidget*, const QString&) override {}
-    QString input(QWidget*, const QString&) override { return {}; }
-    bool ask(QWidget*, const QString&) override { return true; }
-};
 
 QString importOfficialPools(const QTemporaryDir& dir)
 {
@@ -82,7 +76,7 @@ void BM_OpenExam(benchmark::State& state)
         return;
     }
     const bool shown = state.range(0) != 0;
-    SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     exam::DrawHistory history;
     int questions = 0;
@@ -116,7 +110,7 @@ struct FigureExam {
 
 FigureExam findFigureExam()
 {
-    SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     const figures::FigureTable table = figures::figureTableFor(database().get());
     for (quint64 seed = 1; seed < 200; ++seed) {
         window::SeededRandom random(seed);
@@ -153,7 +147,7 @@ void BM_NextQuestionWithFigure(benchmark::State& state)
         state.SkipWithError("no exam question names a figure");
         return;
     }
-    SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     std::unique_ptr<frmExam> window = makeFigureExam(dialogs, found);
     if (variant == 1) {
         window->show();
@@ -184,11 +178,5 @@ BENCHMARK(BM_NextQuestionWithFigure)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::runBenchmarks(argc, argv);
 }

@@ -90,13 +90,6 @@ struct Session : Quiz {
             texts << review->item(i)->text();
         return texts;
     }
-    QStringList missedEntries() const
-    {
-        QStringList entries;
-        for (int i = 0; i < combo("Combo2")->count(); ++i)
-            entries << combo("Combo2")->itemText(i);
-        return entries;
-    }
 };
 
 // The answer that is wrong for a question: the one after the right one.

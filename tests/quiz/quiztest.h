@@ -144,6 +144,14 @@ struct Quiz {
     QString number() const { return box("Text1")->text(); }
     QString shownNumber() const { return label("Label12")->text(); }
     QString topic() const { return combo("Combo1")->text(); }
+    // The entries of the missed list, in list order.
+    QStringList missedEntries() const
+    {
+        QStringList entries;
+        for (int i = 0; i < combo("Combo2")->count(); ++i)
+            entries << combo("Combo2")->itemText(i);
+        return entries;
+    }
 
     void clickArrow(const char* arrow) const
     {

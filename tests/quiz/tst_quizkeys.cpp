@@ -19,14 +19,6 @@ Qt::Key rowKey(int row, bool letter)
     return Qt::Key((letter ? Qt::Key_A : Qt::Key_1) + row - 1);
 }
 
-QStringList missedEntries(const Quiz& quiz)
-{
-    QStringList entries;
-    for (int i = 0; i < quiz.combo("Combo2")->count(); ++i)
-        entries << quiz.combo("Combo2")->itemText(i);
-    return entries;
-}
-
 } // namespace
 
 class TestQuizKeys : public QObject {
@@ -67,7 +59,7 @@ private slots:
         QTest::keyClick(keyed.control<QWidget>(focus.toLatin1().constData()), rowKey(row, letter));
         QCOMPARE(keyed.dialogs.messages, clicked.dialogs.messages);
         QCOMPARE(keyed.shownNumber(), clicked.shownNumber());
-        QCOMPARE(missedEntries(keyed), missedEntries(clicked));
+        QCOMPARE(keyed.missedEntries(), clicked.missedEntries());
         // The row beside the letter: a right answer exactly when that row holds field B.
         const bool right = keyed.labelOnRow(row) == keyed.label(kAnswerLabels[1]);
         QCOMPARE(keyed.shownNumber(), right ? QStringLiteral("T1A02") : QStringLiteral("T1A01"));
@@ -104,7 +96,7 @@ private slots:
         }
         QVERIFY(quiz.dialogs.messages.isEmpty());
         QCOMPARE(quiz.number(), QStringLiteral("T1A01"));
-        QVERIFY(missedEntries(quiz).isEmpty());
+        QVERIFY(quiz.missedEntries().isEmpty());
         const QString typed = control == "Text10" ? quiz.hintBox()->toPlainText()
                                                   : quiz.combo(qPrintable(control))->text();
         QVERIFY2(typed.contains("a1B4"), qPrintable(typed));
