@@ -198,6 +198,34 @@ private slots:
         s.exam->close();
     }
 
+    void everyControlByTab()
+    {
+        Session s;
+        s.open();
+        s.exam->nextQuestion();
+        QStringList reached;
+        for (int i = 0; i < 60; ++i) {
+            reached << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList controls = {"examAnswer1",  "examAnswer2", "examAnswer3", "examAnswer4",
+                                "examPrevious", "examNext",    "examFinish"};
+        for (int i = 1; i <= s.model().questionCount(); ++i)
+            controls << QString("examMap%1").arg(i);
+        for (const QString& control : controls)
+            QVERIFY2(reached.contains(control), qPrintable(control));
+        // Tab moves the focus and nothing else.
+        QCOMPARE(s.model().current(), 1);
+        QCOMPARE(s.model().unansweredCount(), 4);
+
+        // A screen reader reads each answer with its letter.
+        for (int k = 1; k <= 4; ++k)
+            QCOMPARE(s.part(QString("examAnswer%1").arg(k))->accessibleName(),
+                     exam::answerWithLetter(s.model().question(1), k));
+        s.dialogs.replies = {true};
+        s.exam->close();
+    }
+
     void takeExamByClicks()
     {
         Session s;

@@ -65,6 +65,26 @@ private slots:
         QCOMPARE(keyed.shownNumber(), right ? QStringLiteral("T1A02") : QStringLiteral("T1A01"));
     }
 
+    void answersDescribedByTheirRow_data()
+    {
+        QTest::addColumn<int>("order");
+        for (int k = 1; k <= 6; ++k)
+            QTest::addRow("k=%d", k) << k;
+    }
+    void answersDescribedByTheirRow()
+    {
+        QFETCH(int, order);
+        Quiz quiz(order);
+        quiz.start({poolRow("T1A01", 2)});
+        for (int row = 1; row <= 4; ++row) {
+            const QChar letter(u'A' + row - 1);
+            QCOMPARE(quiz.labelOnRow(row)->accessibleDescription(),
+                     QStringLiteral("Answer %1; key %1 or %2 chooses it").arg(letter).arg(row));
+            // The text itself is what a screen reader reads as the label's name.
+            QCOMPARE(quiz.labelOnRow(row)->accessibleName(), QString());
+        }
+    }
+
     void textControlsKeepTheirKeys_data()
     {
         QTest::addColumn<QString>("control");
