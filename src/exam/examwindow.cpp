@@ -38,12 +38,25 @@ const QColor kAnsweredColour(160, 195, 255);
 const QColor kRightColour(150, 220, 150);
 const QColor kWrongColour(245, 160, 160);
 
-// The chosen answer stands out by its frame and colour, and its text turns bold.
+// The chosen answer stands out by its frame and colour, and its text turns bold. After the
+// finish the right answer is green, and a wrong choice red.
 const char* const kAnswerStyle =
     "QPushButton { border: 1px solid #8a8a8a; border-radius: 3px; background: #fbfbfb; }"
     "QPushButton:hover { background: #eef3ff; }"
     "QPushButton:focus { border: 2px dotted #2a5db0; }"
-    "QPushButton:checked { border: 2px solid #2a5db0; background: #cfe0ff; }";
+    "QPushButton:checked { border: 2px solid #2a5db0; background: #cfe0ff; }"
+    "QPushButton[verdict=\"right\"] { border: 2px solid #1f7a1f; background: #c4ecc4; }"
+    "QPushButton[verdict=\"wrong\"] { border: 2px solid #a01010; background: #f6c4c4; }";
+
+void setVerdict(QWidget* button, const QString& verdict)
+{
+    if (button->property("verdict").toString() == verdict)
+        return;
+    button->setProperty("verdict", verdict);
+    // Style sheets read properties only when the widget is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
 
 template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
@@ -226,10 +239,16 @@ void frmExam::createControls()
     auto* resultButtons = new QHBoxLayout;
     m_addMissed = named(new QPushButton(QStringLiteral("Add to &Missed list"), m_resultPage),
                         "examAddMissed");
+    m_reviewQuestions = named(new QPushButton(QStringLiteral("Review &questions"), m_resultPage),
+                              "examReviewQuestions");
     m_newExam = named(new QPushButton(QStringLiteral("New &exam"), m_resultPage), "examNewExam");
+    connect(m_reviewQuestions, &QPushButton::clicked, this, [this] { reviewQuestion(0); });
+    connect(m_review, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { reviewQuestion(item->data(Qt::UserRole).toInt()); });
     connect(m_addMissed, &QPushButton::clicked, this, &frmExam::addToMissedList);
     connect(m_newExam, &QPushButton::clicked, this, &frmExam::newExam);
     resultButtons->addWidget(m_addMissed);
+    resultButtons->addWidget(m_reviewQuestions);
     resultButtons->addStretch();
     resultButtons->addWidget(m_newExam);
     resultLayout->addLayout(resultButtons);
@@ -294,6 +313,7 @@ void frmExam::startExam()
         grid->addWidget(button, i / kMapColumns, i % kMapColumns);
         m_mapButtons.push_back(button);
     }
+    m_finish->setText(QStringLiteral("&Finish"));
     m_pages->setCurrentWidget(m_examPage);
     showCurrent();
     m_answers[0]->setFocus();
@@ -309,11 +329,24 @@ void frmExam::showCurrent()
         QStringLiteral("Question %1 of %2").arg(index + 1).arg(m_exam->questionCount()));
     m_number->setText(question.number);
     m_question->setText(question.text);
+    const bool finished = m_exam->isFinished();
     for (std::size_t k = 0; k < m_answers.size(); ++k) {
-        const QString text = exam::answerWithLetter(question, int(k) + 1);
+        const int answer = int(k) + 1;
+        const QString text = exam::answerWithLetter(question, answer);
+        const bool chosen = m_exam->answer(index) == answer;
+        QString verdict;
+        if (finished && answer == question.correct)
+            verdict = QStringLiteral("right");
+        else if (finished && chosen)
+            verdict = QStringLiteral("wrong");
+        setVerdict(m_answers[k], verdict);
         m_answerTexts[k]->setText(text);
-        m_answers[k]->setAccessibleName(text);
-        const bool chosen = m_exam->answer(index) == int(k) + 1;
+        if (verdict.isEmpty())
+            m_answers[k]->setAccessibleName(text);
+        else if (answer == question.correct)
+            m_answers[k]->setAccessibleName(text + QStringLiteral(" (the right answer)"));
+        else
+            m_answers[k]->setAccessibleName(text + QStringLiteral(" (your answer, wrong)"));
         m_answers[k]->setChecked(chosen);
         QFont font = m_answerTexts[k]->font();
         if (font.bold() != chosen) {
@@ -432,8 +465,12 @@ void frmExam::nextQuestion()
 
 bool frmExam::finishExam()
 {
-    if (m_exam->isFinished())
+    // After the finish the button leads back to the result.
+    if (m_exam->isFinished()) {
+        m_pages->setCurrentWidget(m_resultPage);
+        m_newExam->setFocus();
         return true;
+    }
     if (const int unanswered = m_exam->unansweredCount(); unanswered > 0) {
         const QString question =
             QStringLiteral("%1 of the %2 questions %3 not answered; they count as wrong.\n\n"
@@ -445,7 +482,8 @@ bool frmExam::finishExam()
             return false;
     }
     m_exam->finish();
-    updateMap();
+    m_finish->setText(QStringLiteral("Show &result"));
+    showCurrent();
     showResult();
     emit examFinished(m_exam->record(m_database->poolOf(m_element), m_clock()));
     return true;
@@ -477,13 +515,25 @@ void frmExam::showResult()
     for (const exam::ReviewEntry& entry : m_exam->review()) {
         const QString given = entry.given == 0 ? QStringLiteral("not answered") : entry.givenText;
         // One arg() for all: a pool text holding "%1" must stay as it is.
-        m_review->addItem(QStringLiteral("%1 (question %2): %3\nYour answer: %4\nRight answer: %5")
-                              .arg(entry.number, QString::number(entry.index + 1), entry.question,
-                                   given, entry.correctText));
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (question %2): %3\nYour answer: %4\nRight answer: %5")
+                .arg(entry.number, QString::number(entry.index + 1), entry.question, given,
+                     entry.correctText),
+            m_review);
+        item->setData(Qt::UserRole, entry.index);
     }
     m_addMissed->setEnabled(m_review->count() > 0);
     m_pages->setCurrentWidget(m_resultPage);
     m_newExam->setFocus();
+}
+
+void frmExam::reviewQuestion(int index)
+{
+    if (!m_exam->isFinished())
+        return;
+    showQuestion(index);
+    m_pages->setCurrentWidget(m_examPage);
+    m_finish->setFocus();
 }
 
 void frmExam::newExam()

@@ -56,6 +56,8 @@ public:
     bool finishExam();
     void newExam();
     void addToMissedList();
+    // After the finish: the question with its right answer marked, and the map coloured.
+    void reviewQuestion(int index);
 
 signals:
     // The learner asked to add these numbers to the quiz window's missed list.
@@ -108,5 +110,6 @@ private:
     QTableWidget* m_subelements = nullptr;
     QListWidget* m_review = nullptr;
     QPushButton* m_addMissed = nullptr;
+    QPushButton* m_reviewQuestions = nullptr;
     QPushButton* m_newExam = nullptr;
 };

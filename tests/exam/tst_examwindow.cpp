@@ -341,6 +341,45 @@ private slots:
         s.exam->close();
     }
 
+    void reviewAfterTheFinish()
+    {
+        Session s;
+        s.open();
+        const exam::Question second = s.model().question(1);
+        s.exam->showQuestion(1);
+        s.exam->choose(wrongAnswer(second));
+        s.dialogs.replies = {true};
+        QVERIFY(s.exam->finishExam());
+
+        // The review lists all four, the unanswered first before the second; Enter on an
+        // entry shows its question marked.
+        auto* review = s.part<QListWidget>("examReview");
+        QCOMPARE(review->count(), 4);
+        QVERIFY(review->item(1)->text().startsWith(second.number));
+        review->setFocus();
+        review->setCurrentRow(1);
+        s.key(Qt::Key_Return);
+        QVERIFY(!s.onResult());
+        QCOMPARE(s.model().current(), 1);
+        for (int k = 1; k <= 4; ++k) {
+            const QString verdict = k == second.correct        ? "right"
+                                    : k == wrongAnswer(second) ? "wrong"
+                                                               : "";
+            QCOMPARE(s.part(QString("examAnswer%1").arg(k))->property("verdict").toString(),
+                     verdict);
+        }
+        QCOMPARE(s.part("examMap2")->accessibleName(), QStringLiteral("Question 2, wrong"));
+        // Answers stay as they were at the finish.
+        QTest::mouseClick(s.part(QString("examAnswer%1").arg(second.correct)), Qt::LeftButton);
+        s.key(Qt::Key_A);
+        QCOMPARE(s.model().answer(1), wrongAnswer(second));
+        QCOMPARE(s.part<QPushButton>("examFinish")->text(), QStringLiteral("Show &result"));
+        QTest::mouseClick(s.part("examFinish"), Qt::LeftButton);
+        QVERIFY(s.onResult());
+        QCOMPARE(s.dialogs.questions.size(), 1);
+        s.exam->close();
+    }
+
     void databaseUnchanged()
     {
         Session s;
