@@ -227,13 +227,27 @@ void frmExam::createControls()
     m_subelements->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_subelements->setAccessibleName(QStringLiteral("Score by subelement"));
     m_subelements->setMaximumWidth(260);
-    details->addWidget(m_subelements);
+    auto* subelementColumn = new QVBoxLayout;
+    auto* subelementTitle = named(new QLabel(QStringLiteral("Score by subelement:"), m_resultPage),
+                                  "examSubelementTitle");
+    subelementTitle->setBuddy(m_subelements);
+    subelementColumn->addWidget(subelementTitle);
+    subelementColumn->addWidget(m_subelements, 1);
+    details->addLayout(subelementColumn);
     m_review = named(new QListWidget(m_resultPage), "examReview");
     m_review->setWordWrap(true);
     m_review->setSpacing(3);
     m_review->setAlternatingRowColors(true);
     m_review->setAccessibleName(QStringLiteral("Questions to review"));
-    details->addWidget(m_review, 1);
+    auto* reviewColumn = new QVBoxLayout;
+    auto* reviewTitle = named(new QLabel(QStringLiteral("Questions to review (Enter or a double "
+                                                        "click opens one):"),
+                                         m_resultPage),
+                              "examReviewTitle");
+    reviewTitle->setBuddy(m_review);
+    reviewColumn->addWidget(reviewTitle);
+    reviewColumn->addWidget(m_review, 1);
+    details->addLayout(reviewColumn, 1);
     resultLayout->addLayout(details, 1);
 
     auto* resultButtons = new QHBoxLayout;
