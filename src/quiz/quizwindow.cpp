@@ -39,6 +39,9 @@ constexpr int kClientHeight = 5640;
 constexpr int kClientLeft = 1500;
 constexpr int kClientTop = 1815;
 
+// The elements of the Exam menu's items, in their order.
+constexpr std::array<QChar, 3> kExamElements = {u'T', u'G', u'E'};
+
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kWhite(255, 255, 255);
@@ -617,14 +620,13 @@ void frmQuiz::createExamMenu()
         {"&General Practice Exam", "mnuExamGeneral"},
         {"E&xtra Practice Exam", "mnuExamExtra"},
     }};
-    const std::array<QChar, 3> elements = {u'T', u'G', u'E'};
     for (std::size_t i = 0; i < items.size(); ++i) {
         QAction* action =
             named(m_examMenu->addAction(QString::fromUtf8(items[i].first)), items[i].second);
         // Until the question database is read, no element is known to be there.
         action->setEnabled(false);
         connect(action, &QAction::triggered, this,
-                [this, element = elements[i]] { openExam(element); });
+                [this, element = kExamElements[i]] { openExam(element); });
         m_examActions[i] = action;
     }
     m_examMenu->addSeparator();
@@ -635,10 +637,9 @@ void frmQuiz::createExamMenu()
 
 void frmQuiz::enableExamMenu()
 {
-    const std::array<QChar, 3> elements = {u'T', u'G', u'E'};
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        m_examActions[i]->setEnabled(m_loadedDatabase &&
-                                     exam::hasQuestionsOf(m_loadedDatabase->pool(), elements[i]));
+    for (std::size_t i = 0; i < kExamElements.size(); ++i)
+        m_examActions[i]->setEnabled(
+            m_loadedDatabase && exam::hasQuestionsOf(m_loadedDatabase->pool(), kExamElements[i]));
 }
 
 void frmQuiz::openExam(QChar element)
