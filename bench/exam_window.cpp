@@ -5,7 +5,8 @@
 // Argument 1 shows the window and lets it paint; 0 leaves it hidden, so that only the
 // exam's own work is timed. The pool is the one named by VORPELLA_BENCH_POOL (the default
 // pool), or the three official pools imported from the folder beside the checkout, with
-// one 1,000 x 700 picture standing for every figure their questions name.
+// one 588 x 360 picture (the largest the pool program writes) standing for every figure
+// their questions name.
 #include "exam/examwindow.h"
 #include "figures/figurecontroller.h"
 #include "poolfile.h"
@@ -41,7 +42,8 @@ QString importOfficialPools(const QTemporaryDir& dir)
             contents.figures.push_back(
                 {question.number, QStringLiteral("figure.png"), QStringLiteral("corner")});
     }
-    QImage picture(1000, 700, QImage::Format_RGB32);
+    // The size the pool program gives a figure at most.
+    QImage picture(588, 360, QImage::Format_RGB32);
     picture.fill(Qt::white);
     for (int y = 0; y < picture.height(); y += 20)
         picture.scanLine(y)[0] = 0;
@@ -139,8 +141,8 @@ void BM_NextQuestionWithFigure(benchmark::State& state)
         state.SkipWithError("no question database");
         return;
     }
-    // 0: hidden, figure read before; 1: shown and painted, figure read before; 2: hidden,
-    // the figure read from its file in the step.
+    // 0: hidden, the figure read ahead as the window does; 1: the same, shown and painted;
+    // 2: hidden, the step comes before the figure could be read ahead.
     const int variant = int(state.range(0));
     static const FigureExam found = findFigureExam();
     if (found.position < 0) {
@@ -155,11 +157,12 @@ void BM_NextQuestionWithFigure(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        if (variant == 2)
+        if (variant == 2) {
             window = makeFigureExam(dialogs, found);
-        else
+        } else {
             window->showQuestion(found.position - 1);
-        QApplication::processEvents();
+            QApplication::processEvents();
+        }
         state.ResumeTiming();
         window->nextQuestion();
         if (variant == 1)

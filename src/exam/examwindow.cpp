@@ -311,6 +311,8 @@ void frmExam::startExam()
         m_history.last(m_element));
     m_exam = std::make_unique<exam::Exam>(m_element, std::move(questions));
     m_history.remember(m_element, m_exam->numbers());
+    // Only this exam's figures are kept, which bounds what the cache holds.
+    m_figureCache.clear();
 
     // One map button a question, in rows of five.
     qDeleteAll(m_mapButtons);
@@ -331,6 +333,25 @@ void frmExam::startExam()
     m_pages->setCurrentWidget(m_examPage);
     showCurrent();
     m_answers[0]->setFocus();
+    // The other figures are read while the learner reads the first question, one at a
+    // time between events, so that moving to a question with a figure finds it ready.
+    QMetaObject::invokeMethod(
+        this, [this] { prefetchFigures(0); }, Qt::QueuedConnection);
+}
+
+void frmExam::prefetchFigures(int from)
+{
+    for (int i = from; i < m_exam->questionCount(); ++i) {
+        const figures::FigureEntry* entry =
+            figures::findFigure(m_figureTable, m_exam->question(i).number);
+        if (!entry || m_figureCache.contains(entry->file))
+            continue;
+        QString error;
+        figurePixmap(entry->file, &error);
+        QMetaObject::invokeMethod(
+            this, [this, i] { prefetchFigures(i + 1); }, Qt::QueuedConnection);
+        return;
+    }
 }
 
 void frmExam::showCurrent()

@@ -78,6 +78,8 @@ private:
     // The figure of a file, read once and scaled to the figure area; an error text when
     // it cannot be read.
     const QPixmap* figurePixmap(const QString& file, QString* error);
+    // Reads the next figure of the exam from question `from` on that is not read yet.
+    void prefetchFigures(int from);
 
     window::Dialogs& m_dialogs;
     window::RandomSource& m_random;

@@ -554,6 +554,9 @@ private slots:
         auto* figure = s.part<QLabel>("examFigure");
         s.exam->show();
         QVERIFY(!figure->isVisible());
+        // Read ahead while the first question is shown: the file is no longer needed.
+        QCoreApplication::processEvents();
+        QFile::remove(s.dir.filePath("fig.png"));
         s.exam->nextQuestion();
         QVERIFY(figure->isVisible());
         if (shown.isEmpty()) {
