@@ -11,9 +11,9 @@
 #include "progress/store.h"
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
+#include "widgetbench.h"
 #include "window/clicklabel.h"
 #include "window/random.h"
-#include "windowbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +55,7 @@ void BM_QuizWrongAnswerClick(benchmark::State& state)
     fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 4)});
     storeWithAnswers(dir.filePath(QStringLiteral("data")), 10000).reset();
     progress::Recorder recorder(dir.filePath(QStringLiteral("data")));
-    windowbench::SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     if (recording)
@@ -64,7 +64,7 @@ void BM_QuizWrongAnswerClick(benchmark::State& state)
     recorder.flush();
     auto* wrong = quiz.findChild<window::ClickLabel*>(QStringLiteral("Label8"));
     for (auto _ : state)
-        windowbench::click(wrong);
+        widgetbench::click(wrong);
     recorder.flush();
 }
 BENCHMARK(BM_QuizWrongAnswerClick)
@@ -127,10 +127,5 @@ BENCHMARK(BM_RecordWhileFileIsLocked)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::runBenchmarks(argc, argv);
 }

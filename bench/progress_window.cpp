@@ -6,7 +6,7 @@
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
 #include "support/fixtures.h"
-#include "windowbench.h"
+#include "widgetbench.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -72,7 +72,7 @@ void BM_OpenProgressWindow(benchmark::State& state)
     writeHistory(dir.filePath(QStringLiteral("data")));
     auto database = fixtures::openDatabase(writePool(dir.filePath(QStringLiteral("Vask2.mdb"))));
     progress::Recorder recorder(dir.filePath(QStringLiteral("data")));
-    windowbench::SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     QWidget owner;
     progress::FaultTeller faults(dialogs, &owner);
     recorder.start();
@@ -108,11 +108,5 @@ BENCHMARK(BM_OpenProgressWindow)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::runBenchmarks(argc, argv);
 }

@@ -7,9 +7,10 @@
 #include "pool/database.h"
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
+#include "widgetbench.h"
 #include "window/datacontrol.h"
+#include "window/dialogs.h"
 #include "window/random.h"
-#include "windowbench.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
     QTemporaryDir dir;
     const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
     const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    windowbench::SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     quiz.openCursors();
@@ -64,7 +65,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
             questions.MoveFirst();
             state.ResumeTiming();
         }
-        windowbench::click(next);
+        widgetbench::click(next);
     }
     state.counters["records"] = double(questions.recordCount());
 }
@@ -77,11 +78,5 @@ BENCHMARK(BM_NextArrowToQuestionShown)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progresswindow.h"
 
+#include "examreview.h"
 #include "faultteller.h"
 #include "pool/database.h"
 #include "recorder.h"
@@ -175,6 +176,7 @@ void frmProgress::createControls()
             [this](int row) { showWeakQuestion(row); });
     connect(m_examTable, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { reviewExam(row); });
+    connect(m_forget, &QPushButton::clicked, this, &frmProgress::forgetProgress);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     resize(920, 720);
 }
@@ -381,7 +383,26 @@ void frmProgress::showWeakQuestion(int row)
     m_quiz.showQuestion(m_weak[std::size_t(row)].number);
 }
 
-void frmProgress::reviewExam(int row)
+frmExamReview* frmProgress::reviewExam(int row)
 {
-    Q_UNUSED(row);
+    if (row < 0 || row >= int(m_exams.size()))
+        return nullptr;
+    // The table shows the latest exam first.
+    const progress::ExamResult& result = m_exams[m_exams.size() - 1 - std::size_t(row)];
+    auto* review =
+        new frmExamReview(progress::examForReview(m_history, result.exam, m_database.get()),
+                          result.finishedAtMs, this);
+    review->show();
+    return review;
+}
+
+void frmProgress::forgetProgress()
+{
+    if (!m_dialogs.ask(this, QStringLiteral("Forget all the answers and practice exams recorded "
+                                            "so far, for every pool? This cannot be undone.")))
+        return;
+    if (const std::optional<progress::Fault> fault =
+            m_recorder.withStore([](progress::Store& store) { return store.forget(); }))
+        m_faults.tell(*fault);
+    reload();
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+class frmExamReview;
 
 class QChartView;
 
@@ -54,7 +55,10 @@ public:
     void choosePool(int index);
     void studyWeakQuestions();
     void showWeakQuestion(int row);
-    void reviewExam(int row);
+    // Opens the review of the exam on that row of the history, read only.
+    frmExamReview* reviewExam(int row);
+    // Asks, then empties the store.
+    void forgetProgress();
 
 private:
     void createControls();

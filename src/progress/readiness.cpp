@@ -159,4 +159,32 @@ std::vector<ExamResult> examResults(const History& history, const PoolSet& pools
     return results;
 }
 
+exam::Exam examForReview(const History& history, std::size_t examIndex,
+                         const pool::Database* database)
+{
+    const History::Exam& taken = history.exams.at(examIndex);
+    const pool::Table* questions = database ? &database->pool() : nullptr;
+    std::vector<exam::Question> asked;
+    for (const ExamQuestion& question : taken.questions) {
+        exam::Question shown{question.question, {}, {}, question.key};
+        const qsizetype row =
+            questions ? questions->findFirst(questions->columnIndex(pool::schema::numberField),
+                                             question.question)
+                      : -1;
+        if (row >= 0) {
+            shown.text = questions->value(row, questions->columnIndex(pool::schema::questionField));
+            for (std::size_t i = 0; i < shown.answers.size(); ++i) {
+                shown.answers[i] = questions->value(
+                    row, questions->columnIndex(pool::schema::answerFields.at(qsizetype(i))));
+            }
+        }
+        asked.push_back(std::move(shown));
+    }
+    exam::Exam review(history.pools.at(std::size_t(taken.pool)).element, std::move(asked));
+    for (int i = 0; i < int(taken.questions.size()); ++i)
+        review.choose(i, taken.questions[std::size_t(i)].chosen);
+    review.finish();
+    return review;
+}
+
 } // namespace progress

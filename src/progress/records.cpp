@@ -31,9 +31,20 @@ PoolKey PoolKey::unknownPeriod(QChar element)
     return {element, {}, {}, {}};
 }
 
-int passMarkOf(int questionCount)
+ExamRecord ExamRecord::of(const exam::ExamRecord& finished)
 {
-    return (questionCount * 74 + 99) / 100;
+    ExamRecord record{
+        {finished.element, finished.poolTitle, finished.poolValidFrom, finished.poolValidTo},
+        finished.finishedAt,
+        {},
+        finished.score.passMark};
+    for (qsizetype i = 0; i < finished.numbers.size(); ++i) {
+        const auto at = std::size_t(i);
+        record.questions.push_back({finished.numbers.at(i),
+                                    at < finished.given.size() ? finished.given[at] : 0,
+                                    at < finished.correct.size() ? finished.correct[at] : 0});
+    }
+    return record;
 }
 
 int ExamRecord::score() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "exam/exammodel.h"
 #include "pool/database.h"
 #include "pool/poolperiod.h"
 
@@ -53,10 +54,6 @@ struct ExamQuestion {
     friend bool operator==(const ExamQuestion&, const ExamQuestion&) = default;
 };
 
-// The pass mark of an exam of `questionCount` questions: 74 percent, rounded up (26 of 35,
-// 37 of 50), as the examinations are scored.
-int passMarkOf(int questionCount);
-
 // A finished practice exam.
 struct ExamRecord {
     PoolKey pool;
@@ -64,6 +61,8 @@ struct ExamRecord {
     std::vector<ExamQuestion> questions;
     int passMark = 0;
 
+    // What the exam window leaves behind, as the store keeps it.
+    static ExamRecord of(const exam::ExamRecord& finished);
     int score() const;
     bool passed() const { return score() >= passMark; }
 };

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "exam/examwindow.h"
+#include "progress/examreview.h"
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
 #include "progresstest.h"
 #include "quiz/quiztest.h"
 
+#include <QAction>
 #include <QChartView>
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -56,8 +61,21 @@ struct ProgressFixture {
         quiz.window = std::make_unique<frmQuiz>(quiz.dialogs, quiz.random, quiz.databasePath());
         quiz.window->setProgressRecorder(recorder.get());
         quiz.window->openCursors();
-        window = quiz.window->openProgress();
+        // As the learner opens it: Exam, Progress….
+        quiz.control<QAction>("mnuExamProgress")->trigger();
+        window = quiz.window->findChild<frmProgress*>(QStringLiteral("frmProgress"));
         QVERIFY(window);
+        QVERIFY(window->isVisible());
+    }
+
+    progress::History history() const
+    {
+        progress::History read;
+        recorder->withStore([&](progress::Store& store) {
+            read = std::get<progress::History>(store.history());
+            return std::optional<progress::Fault>();
+        });
+        return read;
     }
 
     template <typename T> T* control(const char* name) const
@@ -106,6 +124,10 @@ private slots:
     void doubleClickShowsTheQuestion_data();
     void doubleClickShowsTheQuestion();
     void olderPoolIsShownApart();
+    void forgetAsksFirst_data();
+    void forgetAsksFirst();
+    void examReviewIsReadOnly();
+    void finishedExamIsRecorded();
 };
 
 void ProgressWindowTest::showsThePoolInUse()
@@ -168,6 +190,85 @@ void ProgressWindowTest::olderPoolIsShownApart()
     f.doubleClickRow("progressWeak", 0);
     QCOMPARE(f.quiz.number(), QStringLiteral("T1A01"));
     QVERIFY(f.missedList().isEmpty());
+}
+
+void ProgressWindowTest::forgetAsksFirst_data()
+{
+    QTest::addColumn<bool>("reply");
+    QTest::addRow("yes: emptied") << true;
+    QTest::addRow("no: kept") << false;
+}
+
+void ProgressWindowTest::forgetAsksFirst()
+{
+    QFETCH(bool, reply);
+    ProgressFixture f;
+    f.start();
+    f.quiz.dialogs.replies = {reply};
+    QTest::mouseClick(f.control<QPushButton>("progressForget"), Qt::LeftButton);
+    QCOMPARE(f.quiz.dialogs.questions.size(), 1);
+    const progress::History after = f.history();
+    QCOMPARE(after.answers.empty(), reply);
+    QCOMPARE(after.exams.empty(), reply);
+    QCOMPARE(f.column("progressWeak", 0).isEmpty(), reply);
+    QCOMPARE(f.column("progressExams", 0).isEmpty(), reply);
+    QCOMPARE(f.control<QComboBox>("progressPool")->count(), reply ? 1 : 2);
+    // Recording goes on into the emptied store.
+    f.quiz.clickLabel("Label9");
+    QCOMPARE(f.history().answers.size(), reply ? std::size_t(1) : std::size_t(8));
+}
+
+void ProgressWindowTest::examReviewIsReadOnly()
+{
+    ProgressFixture f;
+    f.start();
+    f.doubleClickRow("progressExams", 0);
+    auto* review = f.window->findChild<frmExamReview*>(QStringLiteral("frmExamReview"));
+    QVERIFY(review);
+    QVERIFY(review->isVisible());
+    QCOMPARE(review->findChild<QLabel*>(QStringLiteral("reviewVerdict"))->text(),
+             QStringLiteral("Not passed"));
+    QCOMPARE(review->findChild<QLabel*>(QStringLiteral("reviewScore"))->text(),
+             QStringLiteral("1 of 2 correct; the pass mark is 2."));
+    auto* list = review->findChild<QListWidget*>(QStringLiteral("reviewList"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(),
+             QStringLiteral("T2B01 (question 2): Question of T2B01\nYour answer: B. T2B01 answer "
+                            "2\nRight answer: C. T2B01 answer 3"));
+    // Nothing in it can change the exam: its only button closes it.
+    const QList<QPushButton*> buttons = review->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.front()->objectName(), QStringLiteral("reviewClose"));
+    QCOMPARE(list->selectionMode(), QAbstractItemView::NoSelection);
+}
+
+void ProgressWindowTest::finishedExamIsRecorded()
+{
+    ProgressFixture f;
+    f.start();
+    f.quiz.control<QAction>("mnuExamTechnician")->trigger();
+    frmExam* exam = f.quiz.window->examWindow();
+    QVERIFY(exam);
+    // One question from each group: T1A and T2B. The first answered rightly, the second
+    // left open.
+    const QString first = exam->currentExam().question(0).number;
+    exam->choose(exam->currentExam().question(0).correct);
+    f.quiz.dialogs.replies = {true};
+    QVERIFY(exam->finishExam());
+    const progress::History history = f.history();
+    QCOMPARE(history.exams.size(), std::size_t(2));
+    const progress::History::Exam& recorded = history.exams.back();
+    QCOMPARE(history.pools.at(std::size_t(recorded.pool)), technician2026());
+    QCOMPARE(recorded.questions.size(), std::size_t(2));
+    QCOMPARE(recorded.questions[0].question, first);
+    QVERIFY(recorded.questions[0].correct());
+    QCOMPARE(recorded.questions[1].question, QStringLiteral("T2B01"));
+    QCOMPARE(recorded.questions[1].chosen, 0);
+    QCOMPARE(recorded.score, 1);
+    QCOMPARE(recorded.passMark, exam::passMark(2));
+    // Its answers count with the others.
+    QCOMPARE(history.answers.back().question, QStringLiteral("T2B01"));
+    QCOMPARE(history.answers.back().source, progress::AnswerSource::Exam);
 }
 
 QTEST_MAIN(ProgressWindowTest)

@@ -6,15 +6,24 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <benchmark/benchmark.h>
 
-// What the window benchmarks share: dialogs that return at once, and a click sent straight
-// to a control.
-namespace windowbench {
+// What the benchmarks of windows share: dialogs that answer at once, a click sent straight
+// to a control, and a main function that runs them headless unless a display is asked for.
+namespace widgetbench {
 
 class SilentDialogs final : public window::Dialogs {
 public:
+    explicit SilentDialogs(bool answer = true)
+        : m_answer(answer)
+    {
+    }
     void message(QWidget*, const QString&) override {}
     QString input(QWidget*, const QString&) override { return {}; }
+    bool ask(QWidget*, const QString&) override { return m_answer; }
+
+private:
+    bool m_answer;
 };
 
 inline void click(QWidget* widget)
@@ -28,4 +37,15 @@ inline void click(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
-} // namespace windowbench
+inline int runBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace widgetbench
