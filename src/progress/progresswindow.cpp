@@ -254,12 +254,15 @@ void frmProgress::showScoreChart(const std::vector<progress::ExamResult>& result
         last = std::max(last, result.finishedAtMs);
         most = std::max(most, result.questionCount);
     }
-    // A day on either side, so that a single exam does not sit on the chart's edge.
-    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
-    first -= kDayMs;
-    last += kDayMs;
+    // Some room on either side, so that no exam sits on the chart's edge; exams of one
+    // afternoon are told apart by their time.
+    constexpr qint64 kHourMs = 60 * 60 * 1000;
+    const qint64 span = last - first;
+    const qint64 margin = std::max(span / 10, kHourMs / 12);
+    first -= margin;
+    last += margin;
     auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("MMM d"));
+    time->setFormat(span < 48 * kHourMs ? QStringLiteral("MMM d HH:mm") : QStringLiteral("MMM d"));
     time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
     auto* score = new QValueAxis;
     score->setRange(0, most);
