@@ -36,8 +36,8 @@ private:
 
 struct PoolContents {
     std::vector<Question> questions; // in record order; the hint comes with each
-    std::vector<FigureRow> figures;
-    std::vector<pool::PoolPeriod> pools;
+    std::vector<FigureRow> figures = {};
+    std::vector<pool::PoolPeriod> pools = {};
 };
 
 // Writes a new SQLite question database with the tables pool, Hints, Figures and Pools into
