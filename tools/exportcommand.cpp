@@ -25,12 +25,13 @@ int exportCommand(const QStringList& arguments)
     const auto path = databaseArgument(*positional);
     if (!path)
         return usage(QStringLiteral("export takes one database"));
-    if (sourceKind(*path) != SourceKind::Database && QFileInfo::exists(*path)) {
-        err() << *path << ": not a question database\n";
+    const auto opened = pool::Database::open(*path);
+    if (const auto* error = std::get_if<pool::StoreError>(&opened)) {
+        err() << error->message() << "\n";
         return kFailed;
     }
-
-    const SourceContents contents = readDatabase(*path);
+    const SourceContents contents =
+        readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
     for (const Problem& problem : contents.problems)
         err() << problem.message() << "\n";
     const ExportResult exported = exportText(contents.questions);

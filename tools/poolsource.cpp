@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poolsource.h"
 
+#include "files/regularfile.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -40,16 +41,17 @@ void requireQuestions(SourceContents& contents, const QString& file)
             wholeSourceProblem(file, Reason::NoQuestions, QStringLiteral("no questions found")));
 }
 
+// The official pools take a few hundred kilobytes.
+constexpr qint64 kMaxPoolTextBytes = qint64(64) << 20;
+
 std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.problems.push_back(wholeSourceProblem(
-            path, Reason::Unreadable,
-            QStringLiteral("the file cannot be read (%1)").arg(file.errorString())));
+    auto read = files::readRegularFile(path, kMaxPoolTextBytes);
+    if (auto* reason = std::get_if<QString>(&read)) {
+        contents.problems.push_back(wholeSourceProblem(path, Reason::Unreadable, *reason));
         return std::nullopt;
     }
-    return file.readAll();
+    return std::get<QByteArray>(std::move(read));
 }
 
 void append(SourceContents& into, ScanResult&& scan)
@@ -73,7 +75,8 @@ SourceContents readQuestionFolder(const QString& path)
     SourceContents contents;
     const QDir dir(path);
     QStringList names;
-    for (const QString& name : dir.entryList(QDir::Files)) {
+    // Pipes and devices are listed too, so that they are reported rather than left out.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::System)) {
         // Only files named like a question number; anything else in the folder is not ours.
         if (name.size() == 5 && officialOrderKey(name).at(0) != u'~')
             names << name;

@@ -6,6 +6,7 @@
 #include "support/jetwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,7 +312,8 @@ private slots:
             QRandomGenerator random(seed);
             const QString path = m_dir->filePath(QStringLiteral("flip%1.mdb").arg(seed));
             writeFile(path, flipBits(original, targets, random));
-            const pool::ReadResult read = pool::readJetTables(path, wanted, options);
+            const pool::ReadResult read =
+                pool::readJetTables(path, QFileInfo(path).size(), wanted, options);
             if (auto* reason = std::get_if<QString>(&read)) {
                 ++rejected;
                 QVERIFY2(reason->startsWith(kDamaged), qPrintable(*reason));
@@ -398,7 +400,7 @@ private slots:
         options.jetTimeoutMs = 300;
         options.jetOutputLimitBytes = 100000;
         const pool::ReadResult read =
-            pool::readJetTables(m_dir->filePath("any.mdb"), requests(), options);
+            pool::readJetTables(m_dir->filePath("any.mdb"), 0, requests(), options);
         QVERIFY(std::holds_alternative<QString>(read));
         QCOMPARE(std::get<QString>(read), QStringLiteral("%1 (%2)").arg(kDamaged, detail));
     }
@@ -413,7 +415,7 @@ private slots:
             "0"
             "\\000\\000\\316\\251!E\\002\\000\\000\\000Z\\001\\000\\000\\000'");
         const pool::ReadResult read =
-            pool::readJetTables(m_dir->filePath("any.mdb"), requests(), options);
+            pool::readJetTables(m_dir->filePath("any.mdb"), 0, requests(), options);
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);
