@@ -405,6 +405,34 @@ private slots:
         QCOMPARE(std::get<QString>(read), QStringLiteral("%1 (%2)").arg(kDamaged, detail));
     }
 
+    // A reader that writes without end is stopped once it has given far more than any
+    // file of that size holds, so the program never keeps more than that.
+    void floodIsCappedByFileSize_data()
+    {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<qint64>("ceiling");
+        QTest::addColumn<qint64>("cap");
+        const qint64 gib = qint64(1) << 30;
+        QTest::addRow("empty file") << qint64(0) << gib << qint64(1048576);
+        QTest::addRow("64 KiB file") << qint64(65536) << gib << qint64(1048576 + 16 * 65536);
+        QTest::addRow("ceiling") << gib << qint64(3000000) << qint64(3000000);
+    }
+    void floodIsCappedByFileSize()
+    {
+        QFETCH(qint64, fileSize);
+        QFETCH(qint64, ceiling);
+        QFETCH(qint64, cap);
+        QCOMPARE(pool::jetOutputLimit(fileSize, ceiling), cap);
+        pool::OpenOptions options;
+        options.jetReaderPath = writeReader("exec cat /dev/zero");
+        options.jetOutputLimitBytes = ceiling;
+        const pool::ReadResult read =
+            pool::readJetTables(m_dir->filePath("any.mdb"), fileSize, requests(), options);
+        QVERIFY(std::holds_alternative<QString>(read));
+        QCOMPARE(std::get<QString>(read),
+                 QStringLiteral("%1 (its reader gave more than %2 bytes)").arg(kDamaged).arg(cap));
+    }
+
     void wellFormedOutputAccepted()
     {
         pool::OpenOptions options;
