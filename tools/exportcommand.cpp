@@ -37,6 +37,8 @@ int exportCommand(const QStringList& arguments)
     const ExportResult exported = exportText(contents.questions);
     for (const QString& warning : exported.warnings)
         err() << *path << ": " << warning << "\n";
+    for (const Problem& problem : exported.skipped)
+        err() << problem.message() << "\n";
     const QByteArray text = exported.text.toUtf8();
 
     if (!parser.isSet(outputOption)) {
@@ -53,7 +55,7 @@ int exportCommand(const QStringList& arguments)
             return kFailed;
         }
     }
-    return contents.problems.empty() ? kOk : kFailed;
+    return contents.problems.empty() && exported.skipped.empty() ? kOk : kFailed;
 }
 
 } // namespace poolcommand

@@ -209,14 +209,51 @@ std::vector<Problem> removeDuplicates(std::vector<Question>& questions)
 }
 
 namespace {
-// A field on one line: the text format has no line breaks inside a field.
+// A field on one line: the text format has no line breaks inside a field, and the import
+// reads a tab as a space.
 QString oneLine(const QString& field)
 {
     QString s = field;
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(u'\n', u' ');
     s.replace(u'\r', u' ');
+    s.replace(u'\t', u' ');
     return s.trimmed();
+}
+
+bool hasControlCharacters(const QString& field)
+{
+    return std::any_of(field.cbegin(), field.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+               c.unicode() == 0x7f;
+    });
+}
+
+// Why the block of `written` would not read back as that question, if it would not.
+std::optional<QString> blockProblem(const Question& written, const QString& block,
+                                    const Question& original)
+{
+    if (written.question.isEmpty())
+        return QStringLiteral("the question is empty");
+    for (int k = 0; k < 4; ++k) {
+        if (written.answers[k].isEmpty())
+            return QStringLiteral("answer %1 is empty").arg(QChar(u'A' + k));
+    }
+    QStringList fields{original.question};
+    fields.append(QStringList(original.answers.begin(), original.answers.end()));
+    if (std::any_of(fields.cbegin(), fields.cend(), hasControlCharacters))
+        return QStringLiteral("a field holds control characters (such as NUL), which the "
+                              "text cannot carry");
+    const ScanResult again = scanPoolText(block, {});
+    if (again.questions.size() != 1 || !again.problems.empty())
+        return QStringLiteral("its text would not read back as one question (a line of it "
+                              "reads as a header, an answer line or an end marker)");
+    const Question& read = again.questions.front();
+    if (read.number != written.number || read.question != written.question ||
+        read.answers != written.answers || read.answer != written.answer ||
+        read.reference != written.reference)
+        return QStringLiteral("its text would read back otherwise");
+    return std::nullopt;
 }
 } // namespace
 
@@ -224,24 +261,33 @@ ExportResult exportText(const std::vector<Question>& questions)
 {
     ExportResult result;
     for (const Question& q : questions) {
-        Question header = q;
-        header.reference =
+        Question written = q;
+        written.question = oneLine(q.question);
+        for (int k = 0; k < 4; ++k)
+            written.answers[k] = oneLine(q.answers[k]);
+        written.reference =
             q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());
-        if (!q.hint.isEmpty() && header.reference.isEmpty())
+        QString block = headerLine(written);
+        block += u'\n';
+        block += written.question;
+        block += u'\n';
+        for (int k = 0; k < 4; ++k) {
+            block += QChar(u'A' + k);
+            block += QStringLiteral(". ");
+            block += written.answers[k];
+            block += u'\n';
+        }
+        block += QStringLiteral("~~\n\n");
+        if (auto problem = blockProblem(written, block, q)) {
+            result.skipped.push_back({q.file, q.line, Reason::BadRecord,
+                                      *problem + QStringLiteral("; left out"), q.number});
+            continue;
+        }
+        if (!q.hint.isEmpty() && written.reference.isEmpty())
             result.warnings << QStringLiteral(
                                    "%1: the hint is not a rule reference and is left out")
                                    .arg(q.number);
-        result.text += headerLine(header);
-        result.text += u'\n';
-        result.text += oneLine(q.question);
-        result.text += u'\n';
-        for (int k = 0; k < 4; ++k) {
-            result.text += QChar(u'A' + k);
-            result.text += QStringLiteral(". ");
-            result.text += oneLine(q.answers[k]);
-            result.text += u'\n';
-        }
-        result.text += QStringLiteral("~~\n\n");
+        result.text += block;
     }
     return result;
 }

@@ -44,8 +44,12 @@ struct ExportResult {
     QString text;
     // Hints that have no rule-reference form and so cannot be written into a header.
     QStringList warnings;
+    // Questions left out because the import would refuse their block or read it otherwise
+    // (an empty field, control characters, a line that reads as a header or answer).
+    std::vector<Problem> skipped;
 };
 // The questions as official pool text, one block per question, each ending with "~~".
+// Every block written reads back as its question.
 ExportResult exportText(const std::vector<Question>& questions);
 
 } // namespace poolimport

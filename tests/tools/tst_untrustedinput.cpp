@@ -39,6 +39,10 @@ class TestUntrustedInput : public QObject {
 private slots:
     void namedPipesAreRefused_data();
     void namedPipesAreRefused();
+    void checkAgreesWithTheProgram_data();
+    void checkAgreesWithTheProgram();
+    void exportWritesOnlyWhatImportReads_data();
+    void exportWritesOnlyWhatImportReads();
 };
 
 void TestUntrustedInput::namedPipesAreRefused_data()
@@ -75,6 +79,78 @@ void TestUntrustedInput::namedPipesAreRefused()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(report), qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath("Vask2.mdb")) || pipe == u"Vask2.mdb");
+}
+
+void TestUntrustedInput::checkAgreesWithTheProgram_data()
+{
+    QTest::addColumn<bool>("withRecords");
+    QTest::addColumn<QString>("finding");
+    QTest::addRow("no questions") << false
+                                  << "Vask2.mdb: table pool holds no questions, so Vorpella "
+                                     "cannot use it";
+    QTest::addRow("blank record")
+        << true << "Vask2.mdb: pool record 2: the record is blank, all its fields are empty";
+}
+
+void TestUntrustedInput::checkAgreesWithTheProgram()
+{
+    QFETCH(bool, withRecords);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    std::vector<fixtures::PoolRow> rows;
+    if (withRecords)
+        rows = {fixtures::poolRow("T1A01", 1), fixtures::PoolRow{}};
+    fixtures::writeSqlitePool(dir.filePath("Vask2.mdb"), rows);
+    const Run run = pooltool::run({"check"}, dir.path(), kPatienceMs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(finding + "\n"), qPrintable(run.out));
+    QVERIFY(run.out.contains("1 problem(s) found"));
+}
+
+void TestUntrustedInput::exportWritesOnlyWhatImportReads_data()
+{
+    QTest::addColumn<QVariantList>("record"); // question, A to D
+    QTest::addColumn<QString>("report");
+    QTest::addRow("NUL in the question")
+        << QVariantList{QByteArray("Which\0one?", 10), "a", "b", "c", "d"}
+        << "Vask2.mdb:2: T1A02: a field holds control characters (such as NUL), which the text "
+           "cannot carry; left out";
+    QTest::addRow("empty answer") << QVariantList{"Q?", "a", "  ", "c", "d"}
+                                  << "Vask2.mdb:2: T1A02: answer B is empty; left out";
+    QTest::addRow("null answer") << QVariantList{"Q?", "a", "b", QVariant(), "d"}
+                                 << "Vask2.mdb:2: T1A02: answer C is empty; left out";
+    QTest::addRow("empty question") << QVariantList{"", "a", "b", "c", "d"}
+                                    << "Vask2.mdb:2: T1A02: the question is empty; left out";
+    QTest::addRow("question that reads as an answer line")
+        << QVariantList{"B. or not B?", "a", "b", "c", "d"}
+        << "Vask2.mdb:2: T1A02: its text would not read back as one question";
+    QTest::addRow("question that reads as the end")
+        << QVariantList{"~~~end of question pool text~~~", "a", "b", "c", "d"}
+        << "Vask2.mdb:2: T1A02: its text would not read back as one question";
+}
+
+void TestUntrustedInput::exportWritesOnlyWhatImportReads()
+{
+    QFETCH(QVariantList, record);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    fixtures::writeSqlitePool(dir.filePath("Vask2.mdb"),
+                              {fixtures::poolRow("T1A01", 1),
+                               {"T1A02", record[0], record[1], record[2], record[3], record[4], 2},
+                               fixtures::poolRow("T1A03", 3)});
+    const Run run = pooltool::run({"export", "-o", "pool.txt"}, dir.path(), kPatienceMs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+
+    // What was written imports without a word, and holds the other questions.
+    const Run import =
+        pooltool::run({"import", "-o", "back.mdb", "pool.txt"}, dir.path(), kPatienceMs);
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+    auto back = fixtures::openDatabase(dir.filePath("back.mdb"));
+    QVERIFY(back);
+    QCOMPARE(back->pool().rowCount(), 2);
+    QCOMPARE(back->pool().value(0, 0), QStringLiteral("T1A01"));
+    QCOMPARE(back->pool().value(1, 0), QStringLiteral("T1A03"));
 }
 
 QTEST_GUILESS_MAIN(TestUntrustedInput)
