@@ -29,7 +29,8 @@ if [ -d "$hamexam/T" ] && [ -d "$hamexam/G" ] && [ -d "$hamexam/E" ]; then
     --figure "E7-4=$E/E3.png@${left}152,575,472" --figure "E9-1=$E/E3.png@${right}152,562,472"
     --figure "E9-2=$E/E3.png@${left}627,575,471" --figure "E9-3=$E/E3.png@${right}627,562,471"
   )
-  "$build/vorpella-pool" import -o "$target/Vask2.mdb" "${figures[@]}" \
+  # Figure images left from an earlier pool in the folder are replaced.
+  "$build/vorpella-pool" import --force -o "$target/Vask2.mdb" "${figures[@]}" \
     "$hamexam/T" "$hamexam/G" "$hamexam/E"
 else
   echo "make-default-pool: $hamexam not found; using the small sample pool" >&2

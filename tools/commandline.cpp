@@ -3,12 +3,17 @@
 
 #include "pool/database.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace poolcommand {
 
 QTextStream& out()
 {
-    static QTextStream stream(stdout);
-    return stream;
+    // Never destroyed: standard output is closed by finishOutput() before the program ends.
+    static auto* stream = new QTextStream(stdout);
+    return *stream;
 }
 
 QTextStream& err()
@@ -26,6 +31,32 @@ const char* const kUsageText =
     "\n"
     "SOURCE is official pool text (UTF-8 or Windows-1252), a folder with one file per\n"
     "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n";
+
+int finishOutput(int status)
+{
+    errno = 0;
+    out().flush();
+    bool failed = out().status() != QTextStream::Ok;
+    int error = failed ? errno : 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        failed = true;
+        error = error ? error : errno;
+    }
+    // Some file systems report a failed write only when the file is closed.
+    errno = 0;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        error = error ? error : errno;
+    }
+    if (!failed)
+        return status;
+    err() << "vorpella-pool: cannot write to standard output ("
+          << (error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error"))
+          << ")\n";
+    err().flush();
+    return status == kOk ? kFailed : status;
+}
 
 int usage(const QString& problem)
 {

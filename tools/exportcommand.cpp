@@ -4,13 +4,22 @@
 #include "poolfile.h"
 #include "poolsource.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 using namespace poolimport;
 
 namespace poolcommand {
+
+namespace {
+int outputFailed(const QString& output, const QString& reason)
+{
+    err() << output << ": cannot write (" << reason << ")\n";
+    return kFailed;
+}
+} // namespace
 
 int exportCommand(const QStringList& arguments)
 {
@@ -43,17 +52,12 @@ int exportCommand(const QStringList& arguments)
 
     if (!parser.isSet(outputOption)) {
         out().flush();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
-    } else {
-        StagedFile file(QFileInfo(parser.value(outputOption)).absoluteFilePath());
-        QFile temp(file.tempPath());
-        if (file.tempPath().isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            temp.write(text) != text.size() || !temp.flush() || !file.commit(true)) {
-            err() << parser.value(outputOption) << ": cannot write ("
-                  << (file.error().isEmpty() ? temp.errorString() : file.error()) << ")\n";
-            return kFailed;
-        }
+        if (std::fflush(stdout) != 0)
+            return outputFailed(QStringLiteral("standard output"), std::strerror(errno));
+        if (auto failure = writeAll(STDOUT_FILENO, text))
+            return outputFailed(QStringLiteral("standard output"), *failure);
+    } else if (auto failure = writeOutputFile(parser.value(outputOption), text)) {
+        return outputFailed(parser.value(outputOption), *failure);
     }
     return contents.problems.empty() && exported.skipped.empty() ? kOk : kFailed;
 }

@@ -2,6 +2,7 @@
 #include "poolsource.h"
 
 #include "files/regularfile.h"
+#include "pool/figurefile.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -150,10 +151,21 @@ SourceContents readDatabase(const pool::Database& database)
         const int number = figures->columnIndex(pool::schema::numberField);
         const int image = figures->columnIndex(pool::schema::figureFileField);
         const int handling = figures->columnIndex(pool::schema::figureHandlingField);
-        for (qsizetype row = 0; row < figures->rowCount(); ++row)
-            contents.figures.push_back({text::trimSpaces(figures->value(row, number)),
-                                        folder.absoluteFilePath(figures->value(row, image)),
-                                        figures->value(row, handling)});
+        for (qsizetype row = 0; row < figures->rowCount(); ++row) {
+            const QString name = text::trimSpaces(figures->value(row, image));
+            const QString questionNumber = text::trimSpaces(figures->value(row, number));
+            // The database is untrusted: a name must not reach files outside its folder.
+            if (const auto problem =
+                    pool::figureFileProblem(name, QStringLiteral("the database's folder"))) {
+                contents.notes << QStringLiteral("%1: Figures record %2 (%3): %4; skipped")
+                                      .arg(file)
+                                      .arg(row + 1)
+                                      .arg(questionNumber, *problem);
+                continue;
+            }
+            contents.figures.push_back({questionNumber, folder.absoluteFilePath(name),
+                                        figures->value(row, handling), file, int(row + 1)});
+        }
     }
     requireQuestions(contents, file);
     return contents;

@@ -14,13 +14,17 @@ struct FigureRow {
     QString number;
     QString file;
     QString handling;
+    QString source; // for a row from a database: the database, and the record number
+    int record = 0;
 };
 
 struct SourceContents {
     std::vector<Question> questions;
     std::vector<Problem> problems;
-    // From a database source: its figure rows, the file as an absolute path.
+    // From a database source: its figure rows, the file as an absolute path inside the
+    // database's folder. Rows whose file name leads elsewhere are left out and told here.
     std::vector<FigureRow> figures;
+    QStringList notes;
 };
 
 enum class SourceKind { Text, Folder, Database };
