@@ -17,7 +17,7 @@ configure_and_build() { # build-dir [cmake options...]
   # CI sets VORPELLA_WERROR=ON, so that no warning lands; a user's build only warns.
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORPELLA_WERROR="${VORPELLA_WERROR:-OFF}" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${VORPELLA_BUILD_TARGET:+--target "$VORPELLA_BUILD_TARGET"}
 }
 
 run_tests() { # build-dir
@@ -42,8 +42,8 @@ case "$command" in
     ;;
   fuzz)
     bash scripts/install-deps.sh
-    CC=clang-14 CXX=clang++-14 configure_and_build build-fuzz -DVORPELLA_FUZZ=ON \
-      -DVORPELLA_BENCHMARKS=OFF
+    CC=clang-14 CXX=clang++-14 VORPELLA_BUILD_TARGET=fuzzers configure_and_build build-fuzz \
+      -DVORPELLA_FUZZ=ON -DVORPELLA_BENCHMARKS=OFF
     bash fuzz/run.sh build-fuzz "${2:-7}"
     ;;
   run)

@@ -7,6 +7,7 @@
 #include "pool/database.h"
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
+#include "widgetbench.h"
 #include "window/datacontrol.h"
 #include "window/dialogs.h"
 #include "window/random.h"
@@ -18,12 +19,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SilentDialogs final : public window::Dialogs {
-public:
-    void message(QWidget*, const QString&) override {}
-    QString input(QWidget*, const QString&) override { return {}; }
-};
 
 QString madeUpPool(const QTemporaryDir& dir)
 {
@@ -65,7 +60,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
     QTemporaryDir dir;
     const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
     const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     quiz.openCursors();
@@ -95,11 +90,5 @@ BENCHMARK(BM_NextArrowToQuestionShown)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::runBenchmarks(argc, argv);
 }

@@ -96,7 +96,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             if (QFileInfo(target).canonicalFilePath() != info.canonicalFilePath())
                 plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
         }
-        plan.rows.push_back({row.number, name, row.handling, {}, 0});
+        plan.rows.push_back({row.number, name, row.handling});
         fromSource.insert(row.number);
     }
     for (const Question& q : questions) {
@@ -111,7 +111,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             if (image == images.cend())
                 continue;
             const QString file = name + QStringLiteral(".png");
-            plan.rows.push_back({q.number, file, QStringLiteral("corner"), {}, 0});
+            plan.rows.push_back({q.number, file, QStringLiteral("corner")});
             plan.prepared.insert(file, *image);
             break;
         }

@@ -11,6 +11,17 @@
 namespace poolimport {
 
 struct FigureRow {
+    FigureRow() = default;
+    FigureRow(QString number_, QString file_, QString handling_, QString source_ = {},
+              int record_ = 0)
+        : number(std::move(number_))
+        , file(std::move(file_))
+        , handling(std::move(handling_))
+        , source(std::move(source_))
+        , record(record_)
+    {
+    }
+
     QString number;
     QString file;
     QString handling;

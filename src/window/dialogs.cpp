@@ -21,4 +21,12 @@ QString QtDialogs::input(QWidget* parent, const QString& prompt)
     return ok ? typed : QString();
 }
 
+bool QtDialogs::ask(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace window
