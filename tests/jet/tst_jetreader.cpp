@@ -3,13 +3,16 @@
 // misbehave, each ending in a clear error instead of a crash or a hang.
 #include "pool/database.h"
 #include "pool/jetreader.h"
+#include "support/fixtures.h"
 #include "support/jetwriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using pool::Database;
 using pool::StoreError;
@@ -407,6 +410,30 @@ private slots:
 
     // A reader that writes without end is stopped once it has given far more than any
     // file of that size holds, so the program never keeps more than that.
+    // The reader itself opens only regular files, so that a pipe put in the file's place after
+    // the store looked cannot block it.
+    void readerOpensOnlyRegularFiles_data()
+    {
+        QTest::addColumn<bool>("pipe"); // else a folder
+        QTest::addRow("named pipe") << true;
+        QTest::addRow("folder") << false;
+    }
+    void readerOpensOnlyRegularFiles()
+    {
+        QFETCH(bool, pipe);
+        const QString path = m_dir->filePath("Vask2.mdb");
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        pool::OpenOptions options;
+        options.jetReaderPath = fixtures::jetReaderPath();
+        const pool::ReadResult read = pool::readJetTables(path, 0, requests(), options);
+        QVERIFY(std::holds_alternative<QString>(read));
+        QCOMPARE(std::get<QString>(read),
+                 QStringLiteral("%1 (it is not a regular file)").arg(kDamaged));
+    }
+
     void floodIsCappedByFileSize_data()
     {
         QTest::addColumn<qint64>("fileSize");
