@@ -131,9 +131,17 @@ void removeStaleFiles(const QDir& folder)
 
 int import(const ImportOptions& options)
 {
-    const QFileInfo output(options.output);
+    QFileInfo output(options.output);
+    if (output.isSymLink() && output.exists()) {
+        // Through a symbolic link, the database it points to is replaced, never the link.
+        output = QFileInfo(output.canonicalFilePath());
+    }
     if (output.isDir()) {
         err() << options.output << ": is a folder\n";
+        return kFailed;
+    }
+    if (output.exists() && !output.isFile()) {
+        err() << options.output << ": it is not a regular file; nothing written\n";
         return kFailed;
     }
     if (output.exists() && !options.force) {
@@ -225,8 +233,10 @@ int import(const ImportOptions& options)
         auto error = stage(it.key());
         if (!error) {
             QFile copy(images.back().tempPath());
-            if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                copy.write(it.value()) != it.value().size() || !copy.flush())
+            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                copy.write(it.value());
+            copy.close();
+            if (copy.error() != QFileDevice::NoError)
                 error = copy.errorString();
         }
         if (error) {

@@ -77,6 +77,10 @@ void TestUntrustedInput::namedPipesAreRefused_data()
         << "figure T-1.png: T1.png: " + reason;
     QTest::addRow("import from a question folder") << QStringList{"import", "T"} << "T/T1A01"
                                                    << "T/T1A01: " + reason;
+    // Never replaced by the database, not even with --force.
+    QTest::addRow("import into a pipe")
+        << QStringList{"import", "--force", "-o", "out.mdb", "good.txt"} << "out.mdb"
+        << "out.mdb: it is not a regular file; nothing written";
 }
 
 void TestUntrustedInput::namedPipesAreRefused()
@@ -94,6 +98,7 @@ void TestUntrustedInput::namedPipesAreRefused()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(report), qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath("Vask2.mdb")) || pipe == u"Vask2.mdb");
+    QVERIFY(!QFileInfo(dir.filePath(pipe)).isFile());
 }
 
 void TestUntrustedInput::checkAgreesWithTheProgram_data()
