@@ -61,7 +61,7 @@ struct OpenOptions {
     qint64 jetMemoryLimitBytes = qint64(2) << 30;
     // What the Access reader may write grows with the file's size up to this ceiling.
     qint64 jetOutputLimitBytes = qint64(1) << 30;
-    // Reading an SQLite database stops after this time.
+    // Reading an SQLite database stops after this much processor time.
     int sqliteTimeoutMs = 10000;
     // A question database (and each of its logs) larger than this is refused; the official
     // pools take about a megabyte.

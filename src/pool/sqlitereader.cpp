@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sqlitereader.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -30,18 +30,33 @@ QString damaged(const QString& detail)
     return QStringLiteral("the question database is damaged or not supported (%1)").arg(detail);
 }
 
-// Stops SQLite's work once the deadline has passed.
+// Stops SQLite's work once it has taken its share of processor time. Processor time rather
+// than the clock, so that a busy machine does not make a large pool fail.
 struct Deadline {
-    QDeadlineTimer timer;
-    int timeoutMs;
-    bool expired = false;
+    explicit Deadline(int timeoutMs_)
+        : timeoutMs(timeoutMs_)
+        , start(processorTime())
+    {
+    }
+
+    static qint64 processorTime()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
 
     static int check(void* self)
     {
         auto* deadline = static_cast<Deadline*>(self);
-        deadline->expired = deadline->expired || deadline->timer.hasExpired();
+        deadline->expired = deadline->expired || processorTime() - deadline->start >
+                                                     qint64(deadline->timeoutMs) * 1000000;
         return deadline->expired ? 1 : 0;
     }
+
+    int timeoutMs;
+    qint64 start;
+    bool expired = false;
 };
 
 QString failure(sqlite3* db, int code, const Deadline& deadline)
@@ -239,7 +254,7 @@ void withoutWriteAheadLog(QByteArray& database)
 ReadResult readSQLiteTables(QByteArray database, const std::vector<TableRequest>& requests,
                             int timeoutMs)
 {
-    Deadline deadline{QDeadlineTimer(timeoutMs), timeoutMs};
+    Deadline deadline(timeoutMs);
     withoutWriteAheadLog(database);
     sqlite3* raw = nullptr;
     int code =
@@ -276,7 +291,7 @@ std::variant<QByteArray, QString> applySQLiteLogs(const QByteArray& database, co
                                                   const QByteArray& journal, int timeoutMs,
                                                   qint64 maxBytes)
 {
-    Deadline deadline{QDeadlineTimer(timeoutMs), timeoutMs};
+    Deadline deadline(timeoutMs);
     const QTemporaryDir work;
     if (!work.isValid())
         return QStringLiteral("no private copy can be made to read its log (%1)")
