@@ -29,7 +29,7 @@ QString importOfficialPools(const QTemporaryDir& dir)
     for (const char* name :
          {"technician-2026-2030.txt", "general-2023-2027.txt", "extra-2024-2028.txt"}) {
         poolimport::SourceContents source = poolimport::readTextFile(
-            QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + QLatin1String(name));
+            QStringLiteral(VORPELLA_POOL_DATA_DIR "/") + QLatin1String(name));
         std::move(source.questions.begin(), source.questions.end(),
                   std::back_inserter(contents.questions));
     }

@@ -43,7 +43,7 @@ int exportCommand(const QStringList& arguments)
         readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
     for (const Problem& problem : contents.problems)
         err() << problem.message() << "\n";
-    const ExportResult exported = exportText(contents.questions);
+    const ExportResult exported = exportText(contents.questions, contents.pools);
     for (const QString& warning : exported.warnings)
         err() << *path << ": " << warning << "\n";
     for (const Problem& problem : exported.skipped)

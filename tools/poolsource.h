@@ -35,6 +35,9 @@ struct SourceContents {
     // From a database source: its figure rows, the file as an absolute path inside the
     // database's folder. Rows whose file name leads elsewhere are left out and told here.
     std::vector<FigureRow> figures;
+    // The pools whose title or period the source names, by the letter of their questions.
+    std::vector<pool::PoolPeriod> pools;
+    // What the user should know that does not stop the import, as "FILE:LINE: text".
     QStringList notes;
 };
 
@@ -63,8 +66,10 @@ struct ExportResult {
     // (an empty field, control characters, a line that reads as a header or answer).
     std::vector<Problem> skipped;
 };
-// The questions as official pool text, one block per question, each ending with "~~".
-// Every block written reads back as its question.
-ExportResult exportText(const std::vector<Question>& questions);
+// The questions as official pool text, one block per question, each ending with "~~". The
+// title and Effective lines of a pool stand before the first question of its element. Every
+// block written reads back as its question.
+ExportResult exportText(const std::vector<Question>& questions,
+                        const std::vector<pool::PoolPeriod>& pools = {});
 
 } // namespace poolimport

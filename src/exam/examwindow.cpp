@@ -31,8 +31,9 @@
 
 namespace {
 
-// The largest figure shown in the window; larger pictures are scaled down to it.
-const QSize kFigureArea(560, 300);
+// The largest figure shown in the window, the size the pool program gives figures at most:
+// those are shown as they are, larger pictures scaled down.
+const QSize kFigureArea(588, 360);
 constexpr int kMapColumns = 5;
 
 const QSize kDesignSize(900, 680);
@@ -126,7 +127,21 @@ void frmExam::createControls()
     m_pages = named(new QStackedWidget(this), "examPages");
     outer->addWidget(m_pages);
 
-    // The exam: question on the left, the map of all questions on the right.
+    createExamPage();
+    createResultPage();
+
+    // The designed size where the screen has room for it, in the middle of the screen.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
+    const QSize size = kDesignSize.boundedTo(available.size() - QSize(40, 60));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+}
+
+void frmExam::createExamPage()
+{
+    // The question on the left, the map of all questions on the right.
     m_examPage = named(new QWidget(m_pages), "examPage");
     auto* examLayout = new QHBoxLayout(m_examPage);
     auto* questionColumn = new QVBoxLayout;
@@ -204,8 +219,10 @@ void frmExam::createControls()
     mapLayout->addStretch();
     examLayout->addWidget(mapBox, 0);
     m_pages->addWidget(m_examPage);
+}
 
-    // The result, after the finish.
+void frmExam::createResultPage()
+{
     m_resultPage = named(new QWidget(m_pages), "examResult");
     auto* resultLayout = new QVBoxLayout(m_resultPage);
     m_verdict = named(new QLabel(m_resultPage), "examVerdict");
@@ -269,14 +286,6 @@ void frmExam::createControls()
     resultButtons->addWidget(m_newExam);
     resultLayout->addLayout(resultButtons);
     m_pages->addWidget(m_resultPage);
-
-    // The designed size where the screen has room for it, in the middle of the screen.
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
-    const QSize size = kDesignSize.boundedTo(available.size() - QSize(40, 60));
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 void frmExam::createKeys()

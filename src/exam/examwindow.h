@@ -69,6 +69,8 @@ protected:
 
 private:
     void createControls();
+    void createExamPage();
+    void createResultPage();
     void createKeys();
     void startExam();
     void showCurrent();

@@ -55,10 +55,10 @@ std::shared_ptr<const pool::Database> writeAndOpen(const QTemporaryDir& dir,
     return fixtures::openDatabase(path);
 }
 
-// The official pool text beside the checkout, imported as the pool program does.
+// The official pool text of data/pools, imported as the pool program does.
 std::shared_ptr<const pool::Database> officialPool(const QTemporaryDir& dir, const QString& file)
 {
-    const QString source = QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + file;
+    const QString source = QStringLiteral(VORPELLA_POOL_DATA_DIR "/") + file;
     poolimport::SourceContents contents = poolimport::readTextFile(source);
     if (!contents.problems.empty() || contents.questions.empty()) {
         qWarning("cannot read %s", qPrintable(source));
