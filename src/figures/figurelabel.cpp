@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "figurelabel.h"
 
+#include "files/regularfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -80,15 +82,17 @@ const QPixmap* FigureLabel::picture(const QString& file, QString* error)
     }
     // A device or pipe in the folder could block the reader: only plain files are read.
     const QFileInfo info(QDir(m_folder).filePath(file));
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         *error = QStringLiteral("there is no such file");
         return nullptr;
     }
-    if (!info.isFile()) {
-        *error = QStringLiteral("it is not a picture file");
+    auto opened = files::RegularFile::open(info.filePath());
+    if (const auto* reason = std::get_if<QString>(&opened)) {
+        *error = *reason;
         return nullptr;
     }
-    QImageReader reader(info.filePath());
+    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
+    QImageReader reader(device.get());
     QImage image = reader.read();
     if (image.isNull()) {
         *error = reader.errorString();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "examreview.h"
 
+#include "records.h"
+
 #include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
@@ -16,7 +18,7 @@ frmExamReview::frmExamReview(const exam::Exam& finished, qint64 finishedAtMs, QW
                              .toLocalTime()
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     setWindowTitle(QStringLiteral("Review of the %1 practice exam of %2")
-                       .arg(exam::elementName(finished.element()), when));
+                       .arg(progress::elementName(finished.element()), when));
 
     const exam::Score score = finished.score();
     auto* layout = new QVBoxLayout(this);

@@ -34,26 +34,6 @@ template <typename Widget> Widget* named(Widget* widget, const char* name)
     return widget;
 }
 
-QString elementName(QChar element)
-{
-    switch (element.unicode()) {
-    case u'T':
-        return QStringLiteral("Technician");
-    case u'G':
-        return QStringLiteral("General");
-    case u'E':
-        return QStringLiteral("Extra");
-    default:
-        return QString(element);
-    }
-}
-
-QString localTime(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(
-        QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
 QTableWidget* readOnlyTable(QWidget* parent, const char* name, const QStringList& headers)
 {
     auto* table = named(new QTableWidget(0, int(headers.size()), parent), name);
@@ -274,7 +254,7 @@ void frmProgress::showScoreChart(const std::vector<progress::ExamResult>& result
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(score, Qt::AlignLeft);
     for (const auto& [rank, exams] : byElement) {
-        const QString name = elementName(exams.front()->element);
+        const QString name = progress::elementName(exams.front()->element);
         auto* scores = new QLineSeries;
         scores->setName(name);
         scores->setPointsVisible(true);
@@ -358,7 +338,7 @@ void frmProgress::showExamHistory(const std::vector<progress::ExamResult>& resul
     for (int row = 0; row < int(results.size()); ++row) {
         const progress::ExamResult& result = results[results.size() - 1 - std::size_t(row)];
         setRow(m_examTable, row,
-               {localTime(result.finishedAtMs), elementName(result.element),
+               {progress::localTimeText(result.finishedAtMs), progress::elementName(result.element),
                 QStringLiteral("%1 of %2 (pass mark %3)")
                     .arg(result.score)
                     .arg(result.questionCount)

@@ -5,21 +5,17 @@
 
 namespace progress {
 
-namespace {
 QString elementName(QChar element)
 {
-    switch (element.unicode()) {
-    case u'T':
-        return QStringLiteral("Technician");
-    case u'G':
-        return QStringLiteral("General");
-    case u'E':
-        return QStringLiteral("Extra");
-    default:
-        return QString(element);
-    }
+    const QString name = exam::elementName(element);
+    return name.isEmpty() ? QString(element) : name;
 }
-} // namespace
+
+QString localTimeText(qint64 utcMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs).toLocalTime().toString(
+        QStringLiteral("yyyy-MM-dd HH:mm"));
+}
 
 PoolKey PoolKey::of(const pool::PoolPeriod& period)
 {

@@ -33,6 +33,12 @@ struct PoolKey {
 // the question's element, or that element's pool of unknown period.
 PoolKey poolKeyFor(const pool::Database* database, const QString& number);
 
+// "Technician", "General", "Extra", or the letter itself for another element.
+QString elementName(QChar element);
+
+// A recorded time as the windows show it, in local time: "2026-12-13 14:30".
+QString localTimeText(qint64 utcMs);
+
 // Where an answer was given. The study window's answers feed the same history.
 enum class AnswerSource { Quiz, Exam, Study };
 
