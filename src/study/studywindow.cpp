@@ -422,6 +422,7 @@ void frmStudy::showQuestion(int index)
     m_number->setText(question.number);
     m_state->setText(reasonText(m_scheduler->currentReason(), m_scheduler->state(index)));
     m_question->setText(question.text);
+    m_question->setAccessibleName(question.text);
     m_figure->showFigureOf(question.number);
     for (std::size_t k = 0; k < m_answers.size(); ++k) {
         m_answers[k]->setVerdict(window::AnswerButton::Verdict::None);
@@ -501,6 +502,7 @@ void frmStudy::goOnNotDue()
 void frmStudy::showEmptyQueue()
 {
     m_emptyText->setText(m_scheduler->emptyQueueText());
+    m_emptyText->setAccessibleName(m_emptyText->text());
     const bool canGoOn = !m_scheduler->includesNotDue() && m_scheduler->hasNotDue();
     m_goOn->setVisible(canGoOn);
     m_pages->setCurrentWidget(m_emptyPage);
