@@ -9,6 +9,7 @@ using namespace poolcommand;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORPELLA_VERSION));
     const QStringList arguments = app.arguments();
     const QString command = arguments.value(1);
     if (command == u"import")
@@ -17,10 +18,5 @@ int main(int argc, char** argv)
         return checkCommand(arguments);
     if (command == u"export")
         return exportCommand(arguments);
-    if (command == u"--help" || command == u"-h" || command == u"help") {
-        out() << kUsageText;
-        return kOk;
-    }
-    return usage(command.isEmpty() ? QString()
-                                   : QStringLiteral("unknown command \"%1\"").arg(command));
+    return programOptions(arguments);
 }

@@ -3,6 +3,7 @@
 // mdbtools' own programs, and a real Jet 4 file from Debian's mrtg-contrib.
 #include "pool/database.h"
 #include "pool/jetreader.h"
+#include "support/fixtures.h"
 #include "support/jetwriter.h"
 
 #include <QFile>
@@ -375,7 +376,7 @@ private slots:
                                  "Graph_Day", "LineSpeed", "email_address"};
         const pool::ReadResult read = pool::readJetTables(
             kMonitorFile, {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}},
-            pool::OpenOptions{});
+            pool::OpenOptions{fixtures::jetReaderPath()});
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);
