@@ -3,6 +3,7 @@
 // launcher, the metainfo and the manual pages through their validators, the installed
 // program started from empty folders, and the Debian package unpacked.
 #include "support/fixtures.h"
+#include "support/jetwriter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -99,6 +100,7 @@ private slots:
     void commandLine();
     void findsItsDatabase_data();
     void findsItsDatabase();
+    void readsAccessWithTheInstalledHelper();
     void debianPackage();
 
 private:
@@ -341,6 +343,29 @@ void TestInstallation::findsItsDatabase()
              qPrintable(report));
     // Nothing is written where the program looked.
     QVERIFY(QDir(root.filePath(QStringLiteral("system"))).isEmpty());
+}
+
+// The installed tool reads an Access database through the helper of its own installation,
+// also when the installation has moved.
+void TestInstallation::readsAccessWithTheInstalledHelper()
+{
+    QTemporaryDir scratch;
+    const QDir root(scratch.path());
+    const QString database = root.filePath(QStringLiteral("old.mdb"));
+    jetwriter::write(database,
+                     jetwriter::poolTables({fixtures::poolRow(QStringLiteral("T1A01"), 3),
+                                            fixtures::poolRow(QStringLiteral("T1A02"), 2)},
+                                           {}));
+    const QString moved = root.filePath(QStringLiteral("moved"));
+    QCOMPARE(
+        run(QStringLiteral("cp"), {QStringLiteral("-a"), m_prefix.absolutePath(), moved}).exitCode,
+        0);
+    for (const QString& prefix : {m_prefix.absolutePath(), moved}) {
+        const Run check = run(QDir(prefix).filePath(QStringLiteral("bin/vorpella-pool")),
+                              {QStringLiteral("check"), database});
+        QVERIFY2(check.exitCode == 0, qPrintable(prefix + u'\n' + check.out + check.err));
+        QVERIFY2(check.out.contains(QStringLiteral("2 questions")), qPrintable(check.out));
+    }
 }
 
 void TestInstallation::debianPackage()
