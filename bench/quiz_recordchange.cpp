@@ -13,7 +13,6 @@
 #include "window/random.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
@@ -44,17 +43,6 @@ QString madeUpPool(const QTemporaryDir& dir)
     return path;
 }
 
-void click(QWidget* widget)
-{
-    const QPointF pos = QRectF(widget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
 void BM_NextArrowToQuestionShown(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -77,7 +65,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
             questions.MoveFirst();
             state.ResumeTiming();
         }
-        click(next);
+        widgetbench::click(next);
     }
     state.counters["records"] = double(questions.recordCount());
 }

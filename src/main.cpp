@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pool/database.h"
 #include "pool/datafolder.h"
+#include "progress/recorder.h"
 #include "quiz/quizwindow.h"
 #include "window/dialogs.h"
 #include "window/hiddenbox.h"
@@ -85,7 +86,10 @@ int main(int argc, char* argv[])
         qCInfo(lcStartup).noquote() << "no question database:" << error.reason;
         open = [error] { return pool::Database::OpenResult(error); };
     }
+    // Made before the window, so that it outlives it and writes the last answers.
+    progress::Recorder recorder(pool::userDataFolder());
     frmQuiz quiz(dialogs, random, std::move(open));
+    quiz.setProgressRecorder(&recorder);
     QObject::connect(&quiz, &frmQuiz::startupFinished, &quiz, [&quiz] {
         const auto* number = quiz.findChild<window::HiddenBox*>(QStringLiteral("Text1"));
         const auto* question = quiz.findChild<QLabel*>(QStringLiteral("Label13"));
