@@ -4,14 +4,17 @@
 #include "pool/database.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace poolcommand {
 
 QTextStream& out()
 {
-    static QTextStream stream(stdout);
-    return stream;
+    // Never destroyed: standard output is closed by finishOutput() before the program ends.
+    static auto* stream = new QTextStream(stdout);
+    return *stream;
 }
 
 QTextStream& err()
@@ -68,6 +71,32 @@ QString usageText()
     return ProgramParser().parser.helpText();
 }
 
+int finishOutput(int status)
+{
+    errno = 0;
+    out().flush();
+    bool failed = out().status() != QTextStream::Ok;
+    int error = failed ? errno : 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        failed = true;
+        error = error ? error : errno;
+    }
+    // Some file systems report a failed write only when the file is closed.
+    errno = 0;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        error = error ? error : errno;
+    }
+    if (!failed)
+        return status;
+    err() << "vorpella-pool: cannot write to standard output ("
+          << (error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error"))
+          << ")\n";
+    err().flush();
+    return status == kOk ? kFailed : status;
+}
+
 int usage(const QString& problem)
 {
     if (!problem.isEmpty())
@@ -80,17 +109,11 @@ int usage(const QString& problem)
 std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
     QStringList rest = arguments;
     rest.removeAt(1);
     if (!parser.parse(rest)) {
         usage(parser.errorText());
         return std::nullopt;
-    }
-    if (parser.isSet(help)) {
-        out() << usageText();
-        out().flush();
-        std::exit(kOk);
     }
     return parser.positionalArguments();
 }

@@ -23,12 +23,15 @@ QTextStream& err();
 // The help text: the program's usage, its commands and options and its exit statuses.
 QString usageText();
 
+// Flushes and closes standard output after a command; a write that failed (a full disk, a
+// closed pipe) turns a success into kFailed, with a message.
+int finishOutput(int status);
+
 // Prints the problem, if any, and the usage text to standard error; returns kUsage.
 int usage(const QString& problem = {});
 
 // Reads the options of one command; the first argument is the program, the second the
-// command. Returns the positional arguments, or nothing after a usage error. --help prints
-// the usage text and ends the program, as QCommandLineParser::showHelp does.
+// command. Returns the positional arguments, or nothing after a usage error.
 std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments);
 
 // The program's own options, when no command is given: --help and --version.

@@ -6,17 +6,29 @@
 
 using namespace poolcommand;
 
+namespace {
+int runCommand(const QStringList& arguments)
+{
+    const QString command = arguments.value(1);
+    int (*const run)(const QStringList&) = command == u"import"   ? importCommand
+                                           : command == u"check"  ? checkCommand
+                                           : command == u"export" ? exportCommand
+                                                                  : nullptr;
+    if (!run)
+        return programOptions(arguments);
+    // "vorpella-pool import --help" asks for the help text, as --help alone does.
+    const QStringList rest = arguments.mid(2);
+    if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
+        out() << usageText();
+        return kOk;
+    }
+    return run(arguments);
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VORPELLA_VERSION));
-    const QStringList arguments = app.arguments();
-    const QString command = arguments.value(1);
-    if (command == u"import")
-        return importCommand(arguments);
-    if (command == u"check")
-        return checkCommand(arguments);
-    if (command == u"export")
-        return exportCommand(arguments);
-    return programOptions(arguments);
+    return finishOutput(runCommand(app.arguments()));
 }
