@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -128,8 +127,7 @@ void frmExam::createExamPage()
     questionColumn->addWidget(m_question);
 
     m_figure = named(new figures::FigureLabel(m_examPage), "examFigure");
-    m_figure->setSource(figures::figureTableFor(m_database.get()),
-                        QFileInfo(m_database->path()).absolutePath());
+    m_figure->setSourceOf(*m_database);
     questionColumn->addWidget(m_figure);
 
     for (std::size_t k = 0; k < m_answers.size(); ++k) {

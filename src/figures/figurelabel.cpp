@@ -2,6 +2,7 @@
 #include "figurelabel.h"
 
 #include "files/regularfile.h"
+#include "pool/database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,11 @@ void FigureLabel::setSource(FigureTable table, QString folder)
     m_table = std::move(table);
     m_folder = std::move(folder);
     forgetPictures();
+}
+
+void FigureLabel::setSourceOf(const pool::Database& database)
+{
+    setSource(figureTableFor(&database), QFileInfo(database.path()).absolutePath());
 }
 
 void FigureLabel::showFigureOf(const QString& number)

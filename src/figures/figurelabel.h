@@ -8,6 +8,10 @@
 #include <QPixmap>
 #include <QStringList>
 
+namespace pool {
+class Database;
+}
+
 namespace figures {
 
 // The largest figure drawn in a window, the size the pool program gives figures at most:
@@ -23,6 +27,8 @@ public:
 
     // The figure table, and the folder that holds the question database and its pictures.
     void setSource(FigureTable table, QString folder);
+    // The figures of a question database, which lie in its folder.
+    void setSourceOf(const pool::Database& database);
     const FigureTable& table() const { return m_table; }
 
     // Shows the figure of the question, or why it cannot be shown; hides itself when the

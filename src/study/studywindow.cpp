@@ -13,7 +13,6 @@
 #include "window/secondarywindow.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -218,8 +217,7 @@ void frmStudy::createQuestionPage()
     layout->addWidget(m_question);
 
     m_figure = named(new figures::FigureLabel(m_questionPage), "studyFigure");
-    m_figure->setSource(figures::figureTableFor(m_database.get()),
-                        QFileInfo(m_database->path()).absolutePath());
+    m_figure->setSourceOf(*m_database);
     layout->addWidget(m_figure);
 
     for (std::size_t k = 0; k < m_answers.size(); ++k) {
