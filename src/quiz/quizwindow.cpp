@@ -217,6 +217,8 @@ void frmQuiz::createControls()
 
     ui.Text10 = named(new QPlainTextEdit(client), "Text10");
     ui.Text10->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control here as everywhere else in the window.
+    ui.Text10->setTabChangesFocus(true);
     place(ui.Text10, 120, 5040, 2535, 375);
     ui.Text10->hide();
 
@@ -275,7 +277,7 @@ void frmQuiz::connectHandlers()
     connect(ui.mnuHelpAbout, &QAction::triggered, this, &frmQuiz::mnuHelpAbout_Click);
 
     pool::Recordset& questions = ui.Data1->recordset();
-    connect(&questions, &pool::Recordset::aboutToLeaveRecord, this, &frmQuiz::Data1_Validate);
+    connect(&questions, &pool::Recordset::aboutToMove, this, &frmQuiz::Data1_Validate);
     connect(&questions, &pool::Recordset::currentRecordChanged, this, &frmQuiz::bindQuestionRecord);
     connect(&ui.Data2->recordset(), &pool::Recordset::currentRecordChanged, this,
             &frmQuiz::bindHintRecord);
@@ -357,10 +359,14 @@ void frmQuiz::openCursors()
     ui.Data2->recordset().open(database, &database->hints());
     pool::Recordset& questions = ui.Data1->recordset();
     questions.open(database, &database->pool());
-    if (!questions.hasCurrent()) {
-        // The bound controls go empty and the labels still move onto their boxes.
+    // Without a record the bound controls go empty.
+    if (!questions.hasCurrent())
         bindQuestionRecord();
+    // The number box starts empty, so an empty first number (or none) is no change of it;
+    // the first record still lays the labels over their boxes.
+    if (ui.Text1->text().isEmpty())
         Text1_Change();
+    if (!questions.hasCurrent()) {
         startupMessage(emptyPoolMessage(database->path()));
         return;
     }

@@ -77,6 +77,7 @@ private slots:
     void designSettings();
     void windowPlaceAndMenus();
     void startupSequence();
+    void firstRecordOverlay_data();
     void firstRecordOverlay();
     void answerOrders_data();
     void answerOrders();
@@ -250,6 +251,15 @@ void TestQuizStartup::windowPlaceAndMenus()
     quiz.clickButton("Command8");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), quiz.hintBox());
+    // The hint box lets the focus go on, both ways, and takes no tab character.
+    const QString hint = quiz.hintBox()->toPlainText();
+    QTest::keyClick(quiz.hintBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), quiz.control<QWidget>("Option1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), quiz.hintBox());
+    QTest::keyClick(quiz.hintBox(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), quiz.control<QWidget>("Command8"));
+    QCOMPARE(quiz.hintBox()->toPlainText(), hint);
 }
 
 void TestQuizStartup::startupSequence()
@@ -296,10 +306,28 @@ void TestQuizStartup::startupSequence()
     QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A01"));
 }
 
+void TestQuizStartup::firstRecordOverlay_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("firstNumber");
+    QTest::addColumn<QString>("topic");
+
+    QTest::addRow("T1A01") << "T1A01" << "Commission's Rules";
+    QTest::addRow("empty number") << "" << "Commission's Rules";
+    QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
+    // clang-format on
+}
+
 void TestQuizStartup::firstRecordOverlay()
 {
+    QFETCH(QString, firstNumber);
+    QFETCH(QString, topic);
+
     Quiz quiz(1);
-    quiz.start(threeQuestions());
+    quiz.start({poolRow(firstNumber, 3), poolRow("T5A01", 2)});
+    QCOMPARE(quiz.shownNumber(), firstNumber);
+    QCOMPARE(quiz.label("Label8")->text(), firstNumber + " answer 1");
+    QCOMPARE(quiz.topic(), topic);
     const std::pair<const char*, const char*> pairs[] = {
         {"Label13", "Text3"}, {"Label12", "Text1"}, {"Label8", "Text5"},
         {"Label9", "Text6"},  {"Label10", "Text7"}, {"Label11", "Text8"},
@@ -391,6 +419,7 @@ void TestQuizStartup::topicFollowsQuestion_data()
     QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
     QTest::addRow("G0 is RF Safety") << "G0A01" << "RF Safety";
     QTest::addRow("spaces around") << "  E9C14  " << "Antennas And Feed Lines";
+    QTest::addRow("E0 is RF Safety") << "E0A01" << "RF Safety";
     QTest::addRow("A0 has no topic") << "A0A01" << "Electrical Principles";
     QTest::addRow("N0 has no topic") << "N0A01" << "Electrical Principles";
     QTest::addRow("lower case") << "t6a02" << "Electrical Principles";
