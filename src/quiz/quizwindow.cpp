@@ -300,6 +300,7 @@ void frmQuiz::connectHandlers()
     connect(ui.Label11, &window::ClickLabel::clicked, this, &frmQuiz::Text8_Click);
 
     connect(ui.Combo1, &window::ChoiceCombo::chosen, this, &frmQuiz::Combo1_Click);
+    connect(ui.Combo1, &window::ChoiceCombo::doubleClicked, this, &frmQuiz::Combo1_DblClick);
     connect(ui.Command6, &QPushButton::clicked, this, &frmQuiz::Command6_Click);
     connect(ui.Command8, &QPushButton::clicked, this, &frmQuiz::Command8_Click);
     connect(ui.Command11, &QPushButton::clicked, m_figures,

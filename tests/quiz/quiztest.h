@@ -12,6 +12,8 @@
 #include "window/twips.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -169,6 +171,32 @@ struct Quiz {
         const QPoint centre = view->visualRect(item).center();
         QTest::mouseMove(view->viewport(), centre);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    // Double-clicks an entry: the first click chooses it and closes the list, so the second
+    // reaches the window beneath, where the list was.
+    static void doubleClickEntry(window::ChoiceCombo* combo, const QString& entry)
+    {
+        const int index = combo->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY2(index >= 0, qPrintable(entry));
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QModelIndex item =
+            view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+        view->scrollTo(item);
+        const QPoint centre = view->visualRect(item).center();
+        const QPoint global = view->viewport()->mapToGlobal(centre);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QVERIFY(!view->isVisible());
+        QWidget* topLevel = combo->window();
+        QWidget* beneath = topLevel->childAt(topLevel->mapFromGlobal(global));
+        if (!beneath)
+            beneath = topLevel;
+        const QPointF local = beneath->mapFromGlobal(QPointF(global));
+        QMouseEvent second(QEvent::MouseButtonDblClick, local, QPointF(global), Qt::LeftButton,
+                           Qt::LeftButton, {});
+        QApplication::sendEvent(beneath, &second);
     }
 };
 

@@ -58,16 +58,19 @@ void TestQuizNavigation::topicJump_data()
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("to");      // the number current afterwards
     QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<bool>("doubleClick"); // the entry is double-clicked: a second jump
 
-    QTest::addRow("Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "";
-    QTest::addRow("RF Safety on T") << "T6A02" << "RF Safety" << "T0A01" << "";
-    QTest::addRow("RF Safety on E") << "E5A01" << "RF Safety" << "E0A01" << "";
-    QTest::addRow("RF Safety on A") << "A5A01" << "RF Safety" << "A5A01" << kUnexpected;
-    QTest::addRow("Practical Circuits on E") << "E5A01" << "Practical Circuits" << "E7A01" << "";
-    QTest::addRow("Commission's Rules on A") << "A1A01" << "Commission's Rules" << "A1A01" << "";
-    QTest::addRow("first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch;
-    QTest::addRow("number with leading space") << " T6A03" << "Circuit Components" << " T6A03" << kNoMatch;
-    QTest::addRow("lower-case number") << "t6a04" << "Circuit Components" << "t6a04" << kNoMatch;
+    QTest::addRow("Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "" << false;
+    QTest::addRow("RF Safety on T") << "T6A02" << "RF Safety" << "T0A01" << "" << false;
+    QTest::addRow("RF Safety on E") << "E5A01" << "RF Safety" << "E0A01" << "" << false;
+    QTest::addRow("RF Safety on A") << "A5A01" << "RF Safety" << "A5A01" << kUnexpected << false;
+    QTest::addRow("Practical Circuits on E") << "E5A01" << "Practical Circuits" << "E7A01" << "" << false;
+    QTest::addRow("Commission's Rules on A") << "A1A01" << "Commission's Rules" << "A1A01" << "" << false;
+    QTest::addRow("first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch << false;
+    QTest::addRow("number with leading space") << " T6A03" << "Circuit Components" << " T6A03" << kNoMatch << false;
+    QTest::addRow("lower-case number") << "t6a04" << "Circuit Components" << "t6a04" << kNoMatch << false;
+    QTest::addRow("double-click, Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "" << true;
+    QTest::addRow("double-click, first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch << true;
     // clang-format on
 }
 
@@ -77,6 +80,7 @@ void TestQuizNavigation::topicJump()
     QFETCH(QString, topic);
     QFETCH(QString, to);
     QFETCH(QString, message);
+    QFETCH(bool, doubleClick);
 
     Quiz quiz;
     quiz.start(topicPool());
@@ -86,9 +90,15 @@ void TestQuizNavigation::topicJump()
     QCOMPARE(quiz.number(), from);
     quiz.dialogs.messages.clear();
 
-    Quiz::choose(quiz.combo("Combo1"), topic);
+    if (doubleClick)
+        Quiz::doubleClickEntry(quiz.combo("Combo1"), topic);
+    else
+        Quiz::choose(quiz.combo("Combo1"), topic);
     QCOMPARE(quiz.number(), to);
-    QCOMPARE(quiz.dialogs.messages, message.isEmpty() ? QStringList() : QStringList({message}));
+    QStringList messages;
+    if (!message.isEmpty())
+        messages = QStringList(doubleClick ? 2 : 1, message);
+    QCOMPARE(quiz.dialogs.messages, messages);
     if (message.isEmpty())
         QCOMPARE(quiz.topic(), topic);
 }
