@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 
 using namespace quiztest;
@@ -210,6 +211,9 @@ void TestQuizStartup::windowPlaceAndMenus()
 
     QWidget* client = window.centralWidget();
     QCOMPARE(client->size(), window::twipsSize(8040, 5640));
+    // Nothing below the client area: the window has no status bar.
+    QVERIFY(!window.findChild<QStatusBar*>());
+    QCOMPARE(client->geometry().bottom(), window.rect().bottom());
     QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(100, 121));
 
     // Resizing the window moves no control.
