@@ -34,6 +34,8 @@ constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 5640;
 constexpr int kClientLeft = 1500;
 constexpr int kClientTop = 1815;
+// Below this a text in the question and answer labels would be hard to read.
+constexpr qreal kSmallestLegiblePoints = 7;
 
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -187,6 +189,9 @@ void frmQuiz::createControls()
     ui.Label10 = boundLabel(client, "Label10", QStringLiteral("Lab10"), 0, 0);
     ui.Label11 = boundLabel(client, "Label11", QStringLiteral("Lab11"), 0, 0);
     ui.answerLabels = {ui.Label8, ui.Label9, ui.Label10, ui.Label11};
+    // Some questions and answers of today's pools are longer than the labels were made for.
+    for (window::ClickLabel* label : {ui.Label13, ui.Label8, ui.Label9, ui.Label10, ui.Label11})
+        label->setMinimumPoints(kSmallestLegiblePoints);
 
     ui.Command8 = named(new QPushButton(QStringLiteral("Hint"), client), "Command8");
     place(ui.Command8, 7200, 0, 735, 255);
@@ -397,10 +402,10 @@ void frmQuiz::bindQuestionRecord()
     for (std::size_t slot = 0; slot < answers.size(); ++slot)
         answers[slot] = questions.field(pool::schema::answerFields.at(qsizetype(slot)));
     ui.Label12->setText(number);
-    ui.Label13->setText(question);
+    ui.Label13->setFittedText(question);
     ui.Text3->setText(question);
     for (std::size_t slot = 0; slot < answers.size(); ++slot) {
-        ui.answerLabels[slot]->setText(answers[slot]);
+        ui.answerLabels[slot]->setFittedText(answers[slot]);
         ui.answerBoxes[slot]->setText(answers[slot]);
     }
     // Every field is in place before the two change handlers run, so that a click let in
