@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Vorpella's one entry point for newcomers and CI.
-#   bash dev.sh run        install what is needed, build, make the default pool, start the program
+#   bash dev.sh run        install what is needed, build (with the default pool), start the program
 #   bash dev.sh test       install what is needed, build, run every test
 #   bash dev.sh test-asan  the same tests in an AddressSanitizer + UBSan build
 #   bash dev.sh build      install and build only
@@ -42,9 +42,9 @@ case "$command" in
   run)
     bash scripts/install-deps.sh
     configure_and_build build
-    bash scripts/make-default-pool.sh build run
-    cd run
-    exec ../build/vorpella
+    # The build makes the default question database from data/pools, in build/share/vorpella.
+    cd build/share/vorpella
+    exec ../../vorpella
     ;;
   *)
     sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'

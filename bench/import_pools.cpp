@@ -21,8 +21,7 @@ const std::vector<PoolFile>& officialPools()
         std::vector<PoolFile> files;
         for (const char* name :
              {"technician-2026-2030.txt", "general-2023-2027.txt", "extra-2024-2028.txt"}) {
-            const QString path =
-                QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + QLatin1String(name);
+            const QString path = QStringLiteral(VORPELLA_POOL_DATA_DIR "/") + QLatin1String(name);
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
                 files.push_back({path, file.readAll()});

@@ -11,6 +11,7 @@
 #include "pool/database.h"
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
+#include "widgetbench.h"
 #include "window/clicklabel.h"
 #include "window/datacontrol.h"
 #include "window/dialogs.h"
@@ -23,12 +24,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class SilentDialogs final : public window::Dialogs {
-public:
-    void message(QWidget*, const QString&) override {}
-    QString input(QWidget*, const QString&) override { return {}; }
-};
 
 QString madeUpPool(const QTemporaryDir& dir)
 {
@@ -70,7 +65,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
     QTemporaryDir dir;
     const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
     const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     quiz.openCursors();
@@ -101,7 +96,7 @@ void BM_WholePoolFit(benchmark::State& state)
     QTemporaryDir dir;
     const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
     const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    SilentDialogs dialogs;
+    widgetbench::SilentDialogs dialogs;
     window::SeededRandom random(1);
     frmQuiz quiz(dialogs, random, path);
     quiz.openCursors();
@@ -140,11 +135,5 @@ BENCHMARK(BM_WholePoolFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::runBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@ packages=(
   clang-format-14 git
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
+  poppler-utils
   time
   hamexam
   aft cxref-doc

@@ -10,12 +10,23 @@ namespace poolcommand {
 int checkCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
+    const QCommandLineOption dateOption(QStringLiteral("date"),
+                                        QStringLiteral("judge the pools' periods on this day"),
+                                        QStringLiteral("YYYY-MM-DD"));
+    parser.addOption(dateOption);
     const auto positional = parse(parser, arguments);
     if (!positional)
         return kUsage;
     const auto path = databaseArgument(*positional);
     if (!path)
         return usage(QStringLiteral("check takes one database"));
+    QDate today = QDate::currentDate();
+    if (parser.isSet(dateOption)) {
+        today = QDate::fromString(parser.value(dateOption), Qt::ISODate);
+        if (!today.isValid())
+            return usage(QStringLiteral("--date %1: expected a date such as 2026-07-01")
+                             .arg(parser.value(dateOption)));
+    }
     auto opened = pool::Database::open(*path);
     if (auto* error = std::get_if<pool::StoreError>(&opened)) {
         err() << error->message() << "\n";
@@ -26,12 +37,19 @@ int checkCommand(const QStringList& arguments)
     for (const QString& finding : findings)
         out() << *path << ": " << finding << "\n";
     const qsizetype figures = database.figures() ? database.figures()->rowCount() : 0;
+    for (const QString& line : describePools(database))
+        out() << *path << ": " << line << "\n";
     out() << *path << ": " << database.pool().rowCount() << " questions, "
           << database.hints().rowCount() << " hints, " << figures << " figure rows; "
           << (findings.isEmpty() ? QStringLiteral("no problems found")
                                  : QStringLiteral("%1 problem(s) found").arg(findings.size()))
           << "\n";
-    return findings.isEmpty() ? kOk : kFailed;
+    const QStringList warnings = periodWarnings(database.pools(), today);
+    for (const QString& warning : warnings)
+        out() << *path << ": " << warning << "\n";
+    if (!findings.isEmpty())
+        return kFailed;
+    return warnings.isEmpty() ? kOk : kOutOfPeriod;
 }
 
 } // namespace poolcommand

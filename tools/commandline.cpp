@@ -21,11 +21,18 @@ const char* const kUsageText =
     "Usage:\n"
     "  vorpella-pool import [-o Vask2.mdb] [--force] [--skip-bad]\n"
     "                       [--figure NAME=FILE[@X,Y,W,H]]... [--figures DIR] SOURCE...\n"
-    "  vorpella-pool check [Vask2.mdb]\n"
+    "  vorpella-pool check [--date YYYY-MM-DD] [Vask2.mdb]\n"
     "  vorpella-pool export [-o FILE] [Vask2.mdb]\n"
     "\n"
     "SOURCE is official pool text (UTF-8 or Windows-1252), a folder with one file per\n"
-    "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n";
+    "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n"
+    "check lists the pools with their periods and judges them on today's date, or --date.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done; check found nothing wrong\n"
+    "  1  failed; check found a damaged pool\n"
+    "  2  the command line is wrong; check found a pool whose period has ended or not yet\n"
+    "     begun (and nothing damaged)\n";
 
 int usage(const QString& problem)
 {

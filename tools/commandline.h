@@ -14,6 +14,8 @@ namespace poolcommand {
 inline constexpr int kOk = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kUsage = 2;
+// check: the database is sound, but a pool's period has ended or not yet begun.
+inline constexpr int kOutOfPeriod = 2;
 
 QTextStream& out();
 QTextStream& err();

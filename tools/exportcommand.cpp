@@ -33,7 +33,7 @@ int exportCommand(const QStringList& arguments)
     const SourceContents contents = readDatabase(*path);
     for (const Problem& problem : contents.problems)
         err() << problem.message() << "\n";
-    const ExportResult exported = exportText(contents.questions);
+    const ExportResult exported = exportText(contents.questions, contents.pools);
     for (const QString& warning : exported.warnings)
         err() << *path << ": " << warning << "\n";
     const QByteArray text = exported.text.toUtf8();

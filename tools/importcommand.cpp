@@ -2,6 +2,7 @@
 // vorpella-pool import: builds a question database from pool text, folders or databases.
 #include "commandline.h"
 #include "figureimages.h"
+#include "poolcheck.h"
 #include "poolfile.h"
 #include "poolsource.h"
 
@@ -90,6 +91,30 @@ FigurePlan planFigures(const std::vector<Question>& questions,
     return plan;
 }
 
+// The first pool named for each element that has questions; the others are noted.
+std::vector<pool::PoolPeriod> poolsOfQuestions(std::vector<pool::PoolPeriod> named,
+                                               const std::vector<Question>& questions,
+                                               QStringList& notes)
+{
+    QSet<QChar> elements;
+    for (const Question& q : questions)
+        elements.insert(q.number.front());
+    std::vector<pool::PoolPeriod> kept;
+    for (pool::PoolPeriod& period : named) {
+        if (!elements.contains(period.element))
+            continue;
+        const auto same = [&](const pool::PoolPeriod& p) { return p.element == period.element; };
+        if (std::find_if(kept.begin(), kept.end(), same) != kept.end()) {
+            notes << QStringLiteral("%1 is a second pool of element %2; the first is kept")
+                         .arg(describePool(period))
+                         .arg(period.element);
+            continue;
+        }
+        kept.push_back(std::move(period));
+    }
+    return kept;
+}
+
 int import(const ImportOptions& options)
 {
     const QFileInfo output(options.output);
@@ -105,6 +130,8 @@ int import(const ImportOptions& options)
     std::vector<Question> questions;
     std::vector<Problem> problems;
     std::vector<FigureRow> sourceFigures;
+    std::vector<pool::PoolPeriod> pools;
+    QStringList notes;
     for (const QString& source : options.sources) {
         SourceContents contents = readSource(source);
         std::move(contents.questions.begin(), contents.questions.end(),
@@ -112,9 +139,12 @@ int import(const ImportOptions& options)
         std::move(contents.problems.begin(), contents.problems.end(), std::back_inserter(problems));
         std::move(contents.figures.begin(), contents.figures.end(),
                   std::back_inserter(sourceFigures));
+        std::move(contents.pools.begin(), contents.pools.end(), std::back_inserter(pools));
+        notes += contents.notes;
     }
     for (Problem& problem : removeDuplicates(questions))
         problems.push_back(std::move(problem));
+    pools = poolsOfQuestions(std::move(pools), questions, notes);
 
     for (const Problem& problem : problems)
         err() << problem.message() << "\n";
@@ -138,7 +168,8 @@ int import(const ImportOptions& options)
         err() << options.output << ": " << database.error() << "\n";
         return kFailed;
     }
-    if (auto error = writePoolDatabase(database.tempPath(), {std::move(questions), plan.rows})) {
+    if (auto error =
+            writePoolDatabase(database.tempPath(), {std::move(questions), plan.rows, pools})) {
         err() << options.output << ": " << *error << "; nothing written\n";
         return kFailed;
     }
@@ -185,6 +216,10 @@ int import(const ImportOptions& options)
 
     out() << options.output << ": " << questionCount << " questions, " << hintCount << " hints, "
           << plan.rows.size() << " figure rows\n";
+    for (const pool::PoolPeriod& period : pools)
+        out() << options.output << ": " << describePool(period) << "\n";
+    for (const QString& note : notes)
+        err() << "note: " << note << "\n";
     for (auto it = plan.missing.cbegin(); it != plan.missing.cend(); ++it)
         err() << "note: no image for figure " << it.key() << " (" << it.value().join(u' ')
               << "); give it with --figure " << it.key() << "=FILE\n";

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace poolimport {
@@ -73,6 +74,75 @@ QStringList checkDatabase(const pool::Database& database)
         }
     }
     return findings;
+}
+
+namespace {
+QString isoDate(QDate date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QString poolName(const pool::PoolPeriod& period)
+{
+    return period.title.isEmpty() ? QStringLiteral("pool %1").arg(period.element) : period.title;
+}
+} // namespace
+
+QStringList describePools(const pool::Database& database)
+{
+    std::vector<pool::PoolPeriod> pools = database.pools();
+    const pool::Table& table = database.pool();
+    const int number = table.columnIndex(pool::schema::numberField);
+    QSet<QChar> seen;
+    for (const pool::PoolPeriod& period : pools)
+        seen.insert(period.element);
+    for (qsizetype row = 0; row < table.rowCount(); ++row) {
+        const QString value = text::trimSpaces(table.value(row, number));
+        if (value.isEmpty() || !value.front().isLetter() || seen.contains(value.front().toUpper()))
+            continue;
+        seen.insert(value.front().toUpper());
+        pools.push_back({value.front().toUpper(), {}, {}, {}});
+    }
+
+    QStringList lines;
+    for (const pool::PoolPeriod& period : pools)
+        lines << describePool(period);
+    return lines;
+}
+
+QString describePool(const pool::PoolPeriod& period)
+{
+    QString line = QStringLiteral("pool %1: ").arg(period.element);
+    line += period.title.isEmpty() ? QStringLiteral("title unknown") : period.title;
+    if (period.validFrom.isValid() && period.validTo.isValid())
+        line += QStringLiteral(", valid %1 to %2")
+                    .arg(isoDate(period.validFrom), isoDate(period.validTo));
+    else if (period.validFrom.isValid())
+        line += QStringLiteral(", valid from %1").arg(isoDate(period.validFrom));
+    else if (period.validTo.isValid())
+        line += QStringLiteral(", valid until %1").arg(isoDate(period.validTo));
+    else
+        line += QStringLiteral(", period unknown");
+    return line;
+}
+
+QStringList periodWarnings(const std::vector<pool::PoolPeriod>& pools, QDate today)
+{
+    QStringList warnings;
+    for (const pool::PoolPeriod& period : pools) {
+        if (period.hasEnded(today))
+            warnings << QStringLiteral("warning: the %1 ended on %2; today is %3")
+                            .arg(poolName(period), isoDate(period.validTo), isoDate(today));
+        else if (period.hasNotBegun(today))
+            warnings << QStringLiteral("warning: the %1 begins on %2%3; today is %4")
+                            .arg(
+                                poolName(period), isoDate(period.validFrom),
+                                period.validTo.isValid()
+                                    ? QStringLiteral(" and ends on %1").arg(isoDate(period.validTo))
+                                    : QString(),
+                                isoDate(today));
+    }
+    return warnings;
 }
 
 } // namespace poolimport

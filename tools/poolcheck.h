@@ -3,6 +3,7 @@
 
 #include "pool/database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,5 +13,14 @@ namespace poolimport {
 // answers outside 1 to 4, empty fields, hints without a question and missing figure
 // files (named relative to the database's folder). One line per finding.
 QStringList checkDatabase(const pool::Database& database);
+
+// One line per pool the database holds, by the first letters of its question numbers and
+// its Pools table: "pool T: 2026-2030 Technician Class Question Pool, valid 2026-07-01 to
+// 2030-06-30".
+QStringList describePools(const pool::Database& database);
+QString describePool(const pool::PoolPeriod& period);
+
+// One warning per pool whose period has ended, or not yet begun, on `today`.
+QStringList periodWarnings(const std::vector<pool::PoolPeriod>& pools, QDate today);
 
 } // namespace poolimport

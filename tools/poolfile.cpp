@@ -144,7 +144,8 @@ std::optional<QString> writePoolDatabase(const QString& path, const PoolContents
            "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT, "
            "answer INTEGER);"
            "CREATE TABLE Hints (GN TEXT, hints TEXT);"
-           "CREATE TABLE Figures (GNumber TEXT, file TEXT, handling TEXT);");
+           "CREATE TABLE Figures (GNumber TEXT, file TEXT, handling TEXT);"
+           "CREATE TABLE Pools (element TEXT, title TEXT, validFrom TEXT, validTo TEXT);");
     {
         StmtHandle insert = w.prepare("INSERT INTO pool VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         StmtHandle hint = w.prepare("INSERT INTO Hints VALUES (?1, ?2)");
@@ -169,6 +170,15 @@ std::optional<QString> writePoolDatabase(const QString& path, const PoolContents
             w.bind(figure.get(), 2, row.file);
             w.bind(figure.get(), 3, row.handling);
             w.step(figure.get());
+        }
+        StmtHandle period = w.prepare("INSERT INTO Pools VALUES (?1, ?2, ?3, ?4)");
+        for (const pool::PoolPeriod& row : contents.pools) {
+            w.bind(period.get(), 1, QString(row.element));
+            w.bind(period.get(), 2, row.title);
+            // An unknown date is stored as empty text.
+            w.bind(period.get(), 3, row.validFrom.toString(Qt::ISODate));
+            w.bind(period.get(), 4, row.validTo.toString(Qt::ISODate));
+            w.step(period.get());
         }
     }
     w.exec("COMMIT;");

@@ -36,10 +36,11 @@ private:
 
 struct PoolContents {
     std::vector<Question> questions; // in record order; the hint comes with each
-    std::vector<FigureRow> figures;
+    std::vector<FigureRow> figures = {};
+    std::vector<pool::PoolPeriod> pools = {};
 };
 
-// Writes a new SQLite question database with the tables pool, Hints and Figures into
+// Writes a new SQLite question database with the tables pool, Hints, Figures and Pools into
 // `path`, which must not hold a database yet. Returns the error text on failure.
 std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents);
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -59,11 +60,29 @@ void append(SourceContents& into, ScanResult&& scan)
 }
 } // namespace
 
+namespace {
+// Each heading belongs to the element of the first question it heads.
+void addPools(SourceContents& contents, const ScanResult& scan, const QString& path)
+{
+    for (size_t i = 0; i < scan.headings.size(); ++i) {
+        const PoolHeading& heading = scan.headings[i];
+        if (!heading.note.isEmpty())
+            contents.notes
+                << QStringLiteral("%1:%2: %3").arg(path).arg(heading.line).arg(heading.note);
+        const QString& number = scan.questions.at(heading.firstQuestion).number;
+        contents.pools.push_back({number.at(0), heading.title, heading.validFrom, heading.validTo});
+    }
+}
+} // namespace
+
 SourceContents readTextFile(const QString& path)
 {
     SourceContents contents;
-    if (auto bytes = readAll(path, contents))
-        append(contents, scanPoolText(decodePoolText(*bytes), path));
+    if (auto bytes = readAll(path, contents)) {
+        ScanResult scan = scanPoolText(decodePoolText(*bytes), path);
+        addPools(contents, scan, path);
+        append(contents, std::move(scan));
+    }
     requireQuestions(contents, path);
     return contents;
 }
@@ -152,6 +171,7 @@ SourceContents readDatabase(const pool::Database& database)
                                         folder.absoluteFilePath(figures->value(row, image)),
                                         figures->value(row, handling)});
     }
+    contents.pools = database.pools();
     requireQuestions(contents, file);
     return contents;
 }
@@ -217,10 +237,24 @@ QString oneLine(const QString& field)
 }
 } // namespace
 
-ExportResult exportText(const std::vector<Question>& questions)
+ExportResult exportText(const std::vector<Question>& questions,
+                        const std::vector<pool::PoolPeriod>& pools)
 {
     ExportResult result;
+    QSet<QChar> headed;
     for (const Question& q : questions) {
+        const QChar element = q.number.isEmpty() ? QChar() : q.number.front();
+        if (!headed.contains(element)) {
+            headed.insert(element);
+            for (const pool::PoolPeriod& period : pools) {
+                if (period.element != element)
+                    continue;
+                const QString lines = headingLines(period.title, period.validFrom, period.validTo);
+                if (!lines.isEmpty())
+                    result.text += lines + u'\n';
+                break;
+            }
+        }
         Question header = q;
         header.reference =
             q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());

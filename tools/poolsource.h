@@ -21,6 +21,10 @@ struct SourceContents {
     std::vector<Problem> problems;
     // From a database source: its figure rows, the file as an absolute path.
     std::vector<FigureRow> figures;
+    // The pools whose title or period the source names, by the letter of their questions.
+    std::vector<pool::PoolPeriod> pools;
+    // What the user should know that does not stop the import, as "FILE:LINE: text".
+    QStringList notes;
 };
 
 enum class SourceKind { Text, Folder, Database };
@@ -45,7 +49,9 @@ struct ExportResult {
     // Hints that have no rule-reference form and so cannot be written into a header.
     QStringList warnings;
 };
-// The questions as official pool text, one block per question, each ending with "~~".
-ExportResult exportText(const std::vector<Question>& questions);
+// The questions as official pool text, one block per question, each ending with "~~". The
+// title and Effective lines of a pool stand before the first question of its element.
+ExportResult exportText(const std::vector<Question>& questions,
+                        const std::vector<pool::PoolPeriod>& pools = {});
 
 } // namespace poolimport

@@ -123,6 +123,142 @@ std::pair<qsizetype, qsizetype> errataRange(const QList<QStringView>& lines)
     return {0, 0};
 }
 
+// "2026-2030 Technician Class" or "2026-2030 Technician Class Question Pool": the title of an
+// official pool, written in one form, with the pool's last year.
+struct Title {
+    QString text;
+    int lastYear = 0;
+};
+
+std::optional<Title> readTitle(QStringView line)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})\s*[-–]\s*(\d{4})\s+([A-Za-z][A-Za-z ]*?)\s+Class(?:\s+Question\s+Pool)?$)"));
+    const QRegularExpressionMatch match = pattern.match(line.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int first = match.captured(1).toInt();
+    const int last = match.captured(2).toInt();
+    if (last <= first)
+        return std::nullopt;
+    return Title{QStringLiteral("%1-%2 %3 Class Question Pool")
+                     .arg(first)
+                     .arg(last)
+                     .arg(match.captured(3).simplified()),
+                 last};
+}
+
+// What follows "Effective " when the line holds a date at all.
+std::optional<QString> readEffective(QStringView line)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^Effective\s+(.*\d.*)$)"));
+    const QRegularExpressionMatch match = pattern.match(line.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).trimmed();
+}
+
+// "7/01/2026", "July 1, 2024" or "2024-07-01"; invalid when it is none of these.
+QDate readDate(const QString& text)
+{
+    static const QRegularExpression numeric(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
+    static const QRegularExpression written(
+        QStringLiteral(R"(^([A-Za-z]+)\.?\s+(\d{1,2}),?\s+(\d{4})$)"));
+    static const QStringList months = {
+        QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
+        QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
+        QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+        QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
+    if (const QRegularExpressionMatch m = numeric.match(text); m.hasMatch())
+        return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (const QRegularExpressionMatch m = written.match(text); m.hasMatch()) {
+        const QString name = m.captured(1).toLower();
+        for (qsizetype i = 0; i < months.size(); ++i) {
+            if (name.size() >= 3 && months[i].startsWith(name))
+                return QDate(m.captured(3).toInt(), int(i + 1), m.captured(2).toInt());
+        }
+        return {};
+    }
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+// The title and Effective lines seen since the last question, until a question takes them.
+class HeadingReader {
+public:
+    // Returns whether the line was part of a heading.
+    bool line(QStringView text, int lineNumber)
+    {
+        if (auto title = readTitle(text)) {
+            m_title = std::move(title);
+            m_titleLine = lineNumber;
+            return true;
+        }
+        if (auto effective = readEffective(text)) {
+            m_effective = std::move(effective);
+            m_effectiveLine = lineNumber;
+            return true;
+        }
+        return false;
+    }
+
+    bool pending() const { return m_title || m_effective; }
+
+    // The heading read so far, for the questions from `firstQuestion` on; then starts anew.
+    PoolHeading take(size_t firstQuestion)
+    {
+        PoolHeading heading;
+        heading.firstQuestion = firstQuestion;
+        if (m_title)
+            heading.title = m_title->text;
+        if (!m_effective) {
+            heading.line = m_titleLine;
+            heading.note = QStringLiteral("no \"Effective\" line gives the period of the %1")
+                               .arg(heading.title);
+        } else {
+            heading.line = m_effectiveLine;
+            period(heading);
+        }
+        *this = HeadingReader();
+        return heading;
+    }
+
+private:
+    void period(PoolHeading& heading) const
+    {
+        static const QRegularExpression between(
+            QStringLiteral(R"(\s*[–—]\s*|\s+-\s+|\s+(?:to|through)\s+)"));
+        const QStringList dates = m_effective->split(between);
+        const QString line = QStringLiteral("Effective ") + *m_effective;
+        QDate from = readDate(dates.front());
+        QDate to;
+        if (dates.size() == 2)
+            to = readDate(dates.back());
+        else if (dates.size() == 1 && m_title)
+            to = QDate(m_title->lastYear, 6, 30);
+        if (!from.isValid() || dates.size() > 2 || (dates.size() == 2 && !to.isValid())) {
+            heading.note =
+                QStringLiteral("the dates of \"%1\" cannot be read; the period is unknown")
+                    .arg(line);
+            return;
+        }
+        if (to.isValid() && to < from) {
+            heading.note =
+                QStringLiteral("\"%1\" ends before it begins; the period is unknown").arg(line);
+            return;
+        }
+        if (!to.isValid())
+            heading.note =
+                QStringLiteral("\"%1\" gives no end and no title gives the pool's years").arg(line);
+        heading.validFrom = from;
+        heading.validTo = to;
+    }
+
+    std::optional<Title> m_title;
+    int m_titleLine = 0;
+    std::optional<QString> m_effective;
+    int m_effectiveLine = 0;
+};
+
 class Scanner {
 public:
     Scanner(const QString& file, ScanResult& result)
@@ -144,12 +280,16 @@ public:
         case State::Outside:
             if (isHeaderLike(text))
                 header(text, lineNumber);
+            else
+                m_heading.line(text, lineNumber);
             break;
         case State::Skipping:
             if (isBlockEnd(text))
                 m_state = State::Outside;
             else if (isHeaderLike(text))
                 header(text, lineNumber);
+            else
+                m_heading.line(text, lineNumber);
             break;
         case State::InBlock:
             blockLine(text, lineNumber);
@@ -264,6 +404,8 @@ private:
             }
         }
         m_current.hint = hintFromReference(m_current.reference);
+        if (m_heading.pending())
+            m_result.headings.push_back(m_heading.take(m_result.questions.size()));
         m_result.questions.push_back(std::move(m_current));
         m_current = Question{};
     }
@@ -277,6 +419,7 @@ private:
     const QString& m_file;
     ScanResult& m_result;
     State m_state = State::Outside;
+    HeadingReader m_heading;
     Question m_current;
     int m_part = -1; // -1 while reading the question, then the answer index
 };
@@ -323,6 +466,21 @@ ScanResult scanPoolText(const QString& text, const QString& file)
     }
     scanner.finishAtEnd();
     return result;
+}
+
+QString headingLines(const QString& title, QDate validFrom, QDate validTo)
+{
+    QString lines;
+    if (!title.isEmpty())
+        lines += title + u'\n';
+    if (validFrom.isValid()) {
+        const QString format = QStringLiteral("M/dd/yyyy");
+        lines += QStringLiteral("Effective ") + validFrom.toString(format);
+        if (validTo.isValid())
+            lines += QStringLiteral(" – ") + validTo.toString(format);
+        lines += u'\n';
+    }
+    return lines;
 }
 
 QString headerLine(const Question& question)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -50,9 +51,24 @@ struct Problem {
     QString message() const;
 };
 
+// The title and period of an official pool, from the lines that precede its questions: the
+// title ("2026-2030 Technician Class", "... Class Question Pool") and the "Effective" line,
+// either "Effective 7/01/2026 – 6/30/2030" or "Effective July 1, 2024"; in the second form
+// the pool ends on June 30 of the title's last year.
+struct PoolHeading {
+    QString title;   // "2026-2030 Technician Class Question Pool"; empty when none was given
+    QDate validFrom; // invalid when unknown
+    QDate validTo;
+    int line = 0;             // of the line that the note below is about
+    QString note;             // why the period is unknown, when it is
+    size_t firstQuestion = 0; // index of the first question it heads, in ScanResult::questions
+};
+
 struct ScanResult {
     std::vector<Question> questions;
     std::vector<Problem> problems;
+    // In text order; each heads the questions up to the next one.
+    std::vector<PoolHeading> headings;
 };
 
 // The text of a pool file: UTF-16 when it starts with its byte order mark, UTF-8 (with or
@@ -64,6 +80,10 @@ QString decodePoolText(const QByteArray& bytes);
 // syllabus, subelement and group headings, form feeds, "Question Deleted" entries and
 // everything after the end marker. `file` is only used in what is reported.
 ScanResult scanPoolText(const QString& text, const QString& file);
+
+// The title and "Effective" lines that make `heading` again; empty when it has neither title
+// nor start date.
+QString headingLines(const QString& title, QDate validFrom, QDate validTo);
 
 // The header line of a block as the official text writes it.
 QString headerLine(const Question& question);

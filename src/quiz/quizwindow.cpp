@@ -2,6 +2,7 @@
 #include "quizwindow.h"
 
 #include "about/aboutwindow.h"
+#include "exam/examwindow.h"
 #include "figures/figurecontroller.h"
 #include "pool/criteria.h"
 #include "pool/questionnumber.h"
@@ -20,13 +21,16 @@
 #include "window/wrapbutton.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace {
 
@@ -36,6 +40,9 @@ constexpr int kClientLeft = 1500;
 constexpr int kClientTop = 1815;
 // Below this a text in the question and answer labels would be hard to read.
 constexpr qreal kSmallestLegiblePoints = 7;
+
+// The elements of the Exam menu's items, in their order.
+constexpr std::array<QChar, 3> kExamElements = {u'T', u'G', u'E'};
 
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
@@ -145,6 +152,7 @@ frmQuiz::frmQuiz(window::Dialogs& dialogs, window::RandomSource& random,
     connectHandlers();
     placeWindow();
     Form_Load();
+    describeForScreenReaders();
 }
 
 frmQuiz::~frmQuiz() = default;
@@ -268,6 +276,7 @@ void frmQuiz::createMenus()
 {
     ui.mnuFile = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
     ui.mnuFileExit = named(ui.mnuFile->addAction(QStringLiteral("E&xit")), "mnuFileExit");
+    createExamMenu();
     ui.mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
     ui.mnuHelpHint = named(ui.mnuHelp->addAction(QStringLiteral("H&ints")), "mnuHelpHint");
     ui.mnuHelpHint->setCheckable(true);
@@ -361,6 +370,8 @@ void frmQuiz::openCursors()
     }
     const std::shared_ptr<const pool::Database> database =
         std::get<std::shared_ptr<const pool::Database>>(std::move(opened));
+    m_loadedDatabase = database;
+    enableExamMenu();
     m_figures->setFigureTable(figures::figureTableFor(database.get()));
     ui.Data2->recordset().open(database, &database->hints());
     pool::Recordset& questions = ui.Data1->recordset();
@@ -611,4 +622,126 @@ void frmQuiz::mnuFileExit_Click()
         return;
     m_exiting = true;
     window::endProgram();
+}
+
+void frmQuiz::createExamMenu()
+{
+    m_examMenu = named(menuBar()->addMenu(QStringLiteral("&Exam")), "mnuExam");
+    const std::array<std::pair<const char*, const char*>, 3> items = {{
+        {"&Technician Practice Exam", "mnuExamTechnician"},
+        {"&General Practice Exam", "mnuExamGeneral"},
+        {"E&xtra Practice Exam", "mnuExamExtra"},
+    }};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QAction* action =
+            named(m_examMenu->addAction(QString::fromUtf8(items[i].first)), items[i].second);
+        // Until the question database is read, no element is known to be there.
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this,
+                [this, element = kExamElements[i]] { openExam(element); });
+        m_examActions[i] = action;
+    }
+    m_examMenu->addSeparator();
+    m_examProgress =
+        named(m_examMenu->addAction(QStringLiteral("&Progress\u2026")), "mnuExamProgress");
+    m_examProgress->setEnabled(false);
+}
+
+void frmQuiz::enableExamMenu()
+{
+    for (std::size_t i = 0; i < kExamElements.size(); ++i)
+        m_examActions[i]->setEnabled(
+            m_loadedDatabase && exam::hasQuestionsOf(m_loadedDatabase->pool(), kExamElements[i]));
+}
+
+void frmQuiz::openExam(QChar element)
+{
+    if (!m_loadedDatabase || !exam::hasQuestionsOf(m_loadedDatabase->pool(), element))
+        return;
+    if (m_exam && !m_exam->currentExam().isFinished()) {
+        // One exam at a time: the running one comes forward.
+        m_exam->raise();
+        m_exam->activateWindow();
+        return;
+    }
+    // A finished exam's window gives way to the new one.
+    delete m_exam.data();
+    m_exam = new frmExam(m_dialogs, m_random, m_loadedDatabase, element, m_drawHistory,
+                         QDateTime::currentDateTime, this);
+    connect(m_exam, &frmExam::missedListRequested, this, &frmQuiz::appendMissed);
+    connect(m_exam, &frmExam::examFinished, this, &frmQuiz::examFinished);
+    m_exam->show();
+    m_exam->activateWindow();
+}
+
+frmExam* frmQuiz::examWindow() const
+{
+    return m_exam.data();
+}
+
+void frmQuiz::appendMissed(const QStringList& numbers)
+{
+    for (const QString& number : numbers)
+        ui.Combo2->appendEntry(text::trimSpaces(number));
+}
+
+void frmQuiz::keyPressEvent(QKeyEvent* event)
+{
+    // Only keys that the control with the keyboard passed on arrive here: a text box or
+    // the topic box keeps its letters and its paging.
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    const std::array<void (frmQuiz::*)(), 4> answerClicks = {
+        &frmQuiz::Text5_Click, &frmQuiz::Text6_Click, &frmQuiz::Text7_Click, &frmQuiz::Text8_Click};
+    const int key = event->key();
+    int row = 0;
+    if (key >= Qt::Key_1 && key <= Qt::Key_4)
+        row = key - Qt::Key_1 + 1;
+    else if (key >= Qt::Key_A && key <= Qt::Key_D)
+        row = key - Qt::Key_A + 1;
+    if (row != 0) {
+        event->accept();
+        // A held key would answer again and again.
+        if (event->isAutoRepeat())
+            return;
+        const int top = quiz::kAnswerRowTops[std::size_t(row - 1)];
+        for (std::size_t slot = 0; slot < ui.answerBoxes.size(); ++slot) {
+            if (ui.answerBoxes[slot]->placeTwips().top() == top) {
+                (this->*answerClicks[slot])();
+                return;
+            }
+        }
+        return;
+    }
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        event->accept();
+        ui.Data1->arrow(key == Qt::Key_PageUp ? "movePrevious" : "moveNext")->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmQuiz::describeForScreenReaders()
+{
+    // Labels that show a field read out their text; the description says which field.
+    ui.Label12->setAccessibleDescription(QStringLiteral("Question number"));
+    ui.Label13->setAccessibleDescription(QStringLiteral("Question"));
+    for (std::size_t slot = 0; slot < ui.answerBoxes.size(); ++slot) {
+        const int top = ui.answerBoxes[slot]->placeTwips().top();
+        const auto row = std::find(quiz::kAnswerRowTops.begin(), quiz::kAnswerRowTops.end(), top);
+        const QChar letter(u'A' + int(row - quiz::kAnswerRowTops.begin()));
+        ui.answerLabels[slot]->setAccessibleDescription(
+            QStringLiteral("Answer %1; key %1 or %2 chooses it")
+                .arg(letter)
+                .arg(int(row - quiz::kAnswerRowTops.begin()) + 1));
+    }
+    ui.Combo1->setAccessibleName(QStringLiteral("Topic"));
+    ui.Combo2->setAccessibleName(QStringLiteral("Missed questions"));
+    ui.Text10->setAccessibleName(QStringLiteral("Hint"));
+    ui.Data1->setAccessibleName(QStringLiteral("Browse questions"));
+    ui.Frame1->setAccessibleName(QStringLiteral("Mode"));
 }

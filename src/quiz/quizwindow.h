@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "exam/exammodel.h"
 #include "pool/database.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <future>
@@ -15,6 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class frmExam;
 
 namespace figures {
 class FigureController;
@@ -79,13 +82,30 @@ public:
     void mnuHelpHint_Click();
     void mnuHelpAbout_Click();
 
+    // The question database as read at start-up; null until then, or when it could not be
+    // read.
+    std::shared_ptr<const pool::Database> database() const { return m_loadedDatabase; }
+    // Appends question numbers to the missed list as a wrong answer does: spaces around
+    // them removed, the text of the list unchanged.
+    void appendMissed(const QStringList& numbers);
+    // Opens a practice exam of the element ('T', 'G' or 'E'); while one runs, brings it to
+    // the front instead.
+    void openExam(QChar element);
+    // The exam window now open, or null.
+    frmExam* examWindow() const;
+
 signals:
     // The first question (or, without one, the start-up message) has been shown.
     void startupFinished();
+    // A practice exam has been finished (its window may still show the result).
+    void examFinished(const exam::ExamRecord& record);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Keys that the control with the keyboard leaves unused: 1 to 4 and A to D answer the
+    // row beside that letter, Page Up and Page Down browse.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Controls {
@@ -138,6 +158,9 @@ private:
 
     void createControls();
     void createMenus();
+    void createExamMenu();
+    void enableExamMenu();
+    void describeForScreenReaders();
     void connectHandlers();
     void placeWindow();
 
@@ -162,4 +185,12 @@ private:
     bool m_exiting = false;
     // What the hint box shows when it is not being edited: the hint of the current question.
     QString m_hintText;
+
+    std::shared_ptr<const pool::Database> m_loadedDatabase;
+    QMenu* m_examMenu = nullptr;
+    // Technician, General, Extra.
+    std::array<QAction*, 3> m_examActions{};
+    QAction* m_examProgress = nullptr;
+    QPointer<frmExam> m_exam;
+    exam::DrawHistory m_drawHistory;
 };

@@ -20,17 +20,24 @@ int captionWidth(const QWidget* window)
     return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * titleBar;
 }
 
-void QtDialogs::message(QWidget* parent, const QString& text)
+namespace {
+// A message box keeps to the width its contents need; a spacer across its grid makes room
+// for the whole caption as well.
+void makeRoomForCaption(QMessageBox& box)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text,
-                    QMessageBox::Ok, parent);
-    // A message box keeps to the width its contents need; a spacer across its grid makes
-    // room for the whole caption as well.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         grid->addItem(
             new QSpacerItem(captionWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
             grid->rowCount(), 0, 1, grid->columnCount());
     }
+}
+} // namespace
+
+void QtDialogs::message(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text,
+                    QMessageBox::Ok, parent);
+    makeRoomForCaption(box);
     box.exec();
 }
 
@@ -40,6 +47,15 @@ QString QtDialogs::input(QWidget* parent, const QString& prompt)
     const QString typed = QInputDialog::getText(parent, QString::fromLatin1(kApplicationTitle),
                                                 prompt, QLineEdit::Normal, QString(), &ok);
     return ok ? typed : QString();
+}
+
+bool QtDialogs::ask(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    makeRoomForCaption(box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace window

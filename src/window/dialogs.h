@@ -16,6 +16,9 @@ public:
     // A modal input box with caption "Vorpella" and an empty default; the typed text, or
     // the empty text when the user cancels.
     virtual QString input(QWidget* parent, const QString& prompt) = 0;
+    // A modal question with caption "Vorpella" and the buttons Yes and No, No being the
+    // default; true for Yes.
+    virtual bool ask(QWidget* parent, const QString& question) = 0;
 };
 
 // The real dialogs, on QMessageBox and QInputDialog.
@@ -23,6 +26,7 @@ class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text) override;
     QString input(QWidget* parent, const QString& prompt) override;
+    bool ask(QWidget* parent, const QString& question) override;
 };
 
 inline constexpr auto kApplicationTitle = "Vorpella";

@@ -30,6 +30,7 @@ class RecordingDialogs final : public window::Dialogs {
 public:
     void message(QWidget*, const QString& text) override { messages << text; }
     QString input(QWidget*, const QString&) override { return {}; }
+    bool ask(QWidget*, const QString&) override { return false; }
     QStringList messages;
 };
 

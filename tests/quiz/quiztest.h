@@ -32,6 +32,8 @@ public:
     QStringList messages;
     QStringList prompts;
     std::deque<QString> inputs; // answers to the input box; empty means cancel
+    QStringList questions;
+    std::deque<bool> replies; // answers to the questions; empty means No
     // Runs while a message is open, as the user would look at the window then.
     std::function<void(const QString&)> whileMessageOpen;
 
@@ -49,6 +51,15 @@ public:
         QString typed = inputs.front();
         inputs.pop_front();
         return typed;
+    }
+    bool ask(QWidget*, const QString& question) override
+    {
+        questions << question;
+        if (replies.empty())
+            return false;
+        const bool yes = replies.front();
+        replies.pop_front();
+        return yes;
     }
 };
 
@@ -135,6 +146,14 @@ struct Quiz {
     QString number() const { return box("Text1")->text(); }
     QString shownNumber() const { return label("Label12")->text(); }
     QString topic() const { return combo("Combo1")->text(); }
+    // The entries of the missed list, in list order.
+    QStringList missedEntries() const
+    {
+        QStringList entries;
+        for (int i = 0; i < combo("Combo2")->count(); ++i)
+            entries << combo("Combo2")->itemText(i);
+        return entries;
+    }
 
     void clickArrow(const char* arrow) const
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scanner that cuts pool text into questions, on small snippets and on the three
 // official pools.
+#include "poolcheck.h"
 #include "poolsource.h"
 #include "pooltext.h"
 
@@ -20,9 +21,10 @@ const QString kT1A01 = QStringLiteral("T1A01 (C) [97.1]\n"
                                       "D. All these choices are correct\n"
                                       "~~\n");
 
-QString sharedPool(const QString& name)
+// The official pools as the project keeps them.
+QString poolText(const QString& name)
 {
-    return QStringLiteral(VORPELLA_SHARED_DIR "/pools/") + name;
+    return QStringLiteral(VORPELLA_POOL_DATA_DIR "/") + name;
 }
 
 const Question* find(const std::vector<Question>& questions, const QString& number)
@@ -51,6 +53,11 @@ private slots:
     void figureReferences_data();
     void figureReferences();
     void exportReadsBackTheSame();
+    void readsPeriods_data();
+    void readsPeriods();
+    void headingsBelongToTheQuestionsAfterThem();
+    void periodWarnings_data();
+    void periodWarnings();
     void officialPools_data();
     void officialPools();
     void officialPoolKnownQuestions();
@@ -368,6 +375,135 @@ void TestPoolText::exportReadsBackTheSame()
     QVERIFY(exported.text.startsWith(QStringLiteral("T1A01 (C) [97.1]\nWhich of")));
 }
 
+// Cases: the lines before a question, then the title and period read from them and a word
+// of the note that says why the period is unknown (empty when it is known).
+void TestPoolText::readsPeriods_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("note");
+    const QString technician = QStringLiteral("2026-2030 Technician Class Question Pool");
+    QTest::addRow("technician: dates with an en dash")
+        << "\f    2026-2030 Technician Class\n     FCC Element 2 Question Pool\n"
+           "      Effective 7/01/2026 – 6/30/2030\n\nSUBELEMENT T1 - COMMISSION'S RULES\n"
+        << technician << QDate(2026, 7, 1) << QDate(2030, 6, 30) << "";
+    QTest::addRow("general: the syllabus and the questions both give it")
+        << "2023-2027 General Class\nFCC Element 3 Question Pool Syllabus\nEffective "
+           "7/01/2023 – 6/30/2027\nG1A – General class control operator frequency "
+           "privileges\n2023-2027 General Class\nFCC Element 3 Question Pool\nEffective "
+           "7/01/2023 – 6/30/2027\n"
+        << "2023-2027 General Class Question Pool" << QDate(2023, 7, 1) << QDate(2027, 6, 30) << "";
+    QTest::addRow("extra: the start only, the end from the title")
+        << "2024-2028 Extra Class\nFCC Element 4 Question Pool\nEffective July 1, 2024\n"
+        << "2024-2028 Extra Class Question Pool" << QDate(2024, 7, 1) << QDate(2028, 6, 30) << "";
+    QTest::addRow("as exported, with a hyphen between the dates")
+        << "2026-2030 Technician Class Question Pool\nEffective 7/1/2026 - 6/30/2030\n"
+        << technician << QDate(2026, 7, 1) << QDate(2030, 6, 30) << "";
+    QTest::addRow("no Effective line")
+        << "2026-2030 Technician Class\nFCC Element 2 Question Pool\n"
+        << technician << QDate() << QDate() << "no \"Effective\" line";
+    QTest::addRow("a day that no month has")
+        << "2026-2030 Technician Class\nEffective 7/41/2026 – 6/30/2030\n"
+        << technician << QDate() << QDate() << "cannot be read";
+    QTest::addRow("a month that does not exist")
+        << "2024-2028 Extra Class\nEffective Jully 1, 2024\n"
+        << "2024-2028 Extra Class Question Pool" << QDate() << QDate() << "cannot be read";
+    QTest::addRow("ends before it begins")
+        << "2026-2030 Technician Class\nEffective 7/01/2030 – 6/30/2026\n"
+        << technician << QDate() << QDate() << "ends before it begins";
+    QTest::addRow("a start without title and years")
+        << "Effective July 1, 2024\n"
+        << "" << QDate(2024, 7, 1) << QDate() << "no end";
+}
+
+void TestPoolText::readsPeriods()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, note);
+    const ScanResult result = scanPoolText(heading + kT1A01, QStringLiteral("pool.txt"));
+    QVERIFY(result.problems.empty());
+    QCOMPARE(result.questions.size(), size_t(1));
+    QCOMPARE(result.headings.size(), size_t(1));
+    const PoolHeading& read = result.headings.front();
+    QTEST(read.title, "title");
+    QTEST(read.validFrom, "from");
+    QTEST(read.validTo, "to");
+    QCOMPARE(read.firstQuestion, size_t(0));
+    if (note.isEmpty())
+        QVERIFY2(read.note.isEmpty(), qPrintable(read.note));
+    else
+        QVERIFY2(read.note.contains(note), qPrintable(read.note));
+}
+
+// Several pools in one text, as export writes them; a text without heading has none.
+void TestPoolText::headingsBelongToTheQuestionsAfterThem()
+{
+    const QString general = QStringLiteral("G1A01 (C)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n");
+    const std::vector<pool::PoolPeriod> pools = {
+        {u'T', QStringLiteral("2026-2030 Technician Class Question Pool"), QDate(2026, 7, 1),
+         QDate(2030, 6, 30)},
+        {u'G', QStringLiteral("2023-2027 General Class Question Pool"), QDate(2023, 7, 1),
+         QDate(2027, 6, 30)}};
+    const ScanResult first = scanPoolText(
+        kT1A01 + QString(kT1A01).replace(QStringLiteral("T1A01"), QStringLiteral("T1A02")) +
+            general,
+        QStringLiteral("a.txt"));
+    QVERIFY(first.headings.empty());
+    QCOMPARE(first.questions.size(), size_t(3));
+
+    const QString text = exportText(first.questions, pools).text;
+    QVERIFY2(text.startsWith(QStringLiteral("2026-2030 Technician Class Question Pool\n"
+                                            "Effective 7/01/2026 – 6/30/2030\n\nT1A01 (C)")),
+             qPrintable(text));
+    const ScanResult second = scanPoolText(text, QStringLiteral("b.txt"));
+    QCOMPARE(second.questions.size(), size_t(3));
+    QCOMPARE(second.headings.size(), size_t(2));
+    QCOMPARE(second.headings[0].firstQuestion, size_t(0));
+    QCOMPARE(second.headings[1].firstQuestion, size_t(2));
+    QCOMPARE(second.headings[1].title, pools[1].title);
+    QCOMPARE(second.headings[1].validFrom, pools[1].validFrom);
+    QCOMPARE(second.headings[1].validTo, pools[1].validTo);
+}
+
+// Cases: a pool's period and the day of the check, then the warning (empty for none).
+void TestPoolText::periodWarnings_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("warning");
+    const QDate from(2023, 7, 1);
+    const QDate to(2027, 6, 30);
+    QTest::addRow("within") << from << to << QDate(2026, 12, 13) << "";
+    QTest::addRow("first day") << from << to << from << "";
+    QTest::addRow("last day") << from << to << to << "";
+    QTest::addRow("the day after the last")
+        << from << to << QDate(2027, 7, 1)
+        << "warning: the 2023-2027 General Class Question Pool ended on 2027-06-30; today is "
+           "2027-07-01";
+    QTest::addRow("the day before the first")
+        << from << to << QDate(2023, 6, 30)
+        << "warning: the 2023-2027 General Class Question Pool begins on 2023-07-01 and ends on "
+           "2027-06-30; today is 2023-06-30";
+    QTest::addRow("period unknown") << QDate() << QDate() << QDate(2040, 1, 1) << "";
+    QTest::addRow("end unknown, long after the start")
+        << from << QDate() << QDate(2040, 1, 1) << "";
+}
+
+void TestPoolText::periodWarnings()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QDate, today);
+    QFETCH(QString, warning);
+    const std::vector<pool::PoolPeriod> pools = {
+        {u'G', QStringLiteral("2023-2027 General Class Question Pool"), from, to}};
+    const QStringList warnings = poolimport::periodWarnings(pools, today);
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+}
+
 // Counts checked by hand: the sum of each syllabus' question counts, less the questions
 // that errata withdrew after that syllabus was written (General: G1A04 and G1C09; Extra:
 // E2A13, E4D05 and E9E10).
@@ -377,13 +513,21 @@ void TestPoolText::officialPools_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QChar>("element");
     QTest::addColumn<QStringList>("withdrawn");
-    QTest::addRow("technician") << "technician-2026-2030.txt" << 409 << QChar(u'T')
-                                << QStringList{};
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addRow("technician") << "technician-2026-2030.txt" << 409 << QChar(u'T') << QStringList{}
+                                << "2026-2030 Technician Class Question Pool" << QDate(2026, 7, 1)
+                                << QDate(2030, 6, 30);
     QTest::addRow("general") << "general-2023-2027.txt" << 423 << QChar(u'G')
                              << QStringList{"G1A04", "G1C08", "G1C09", "G1C10", "G1E09",
-                                            "G6B09", "G8C01", "G9C06", "G9D13"};
+                                            "G6B09", "G8C01", "G9C06", "G9D13"}
+                             << "2023-2027 General Class Question Pool" << QDate(2023, 7, 1)
+                             << QDate(2027, 6, 30);
     QTest::addRow("extra") << "extra-2024-2028.txt" << 599 << QChar(u'E')
-                           << QStringList{"E2A13", "E4D05", "E6D07", "E9E10"};
+                           << QStringList{"E2A13", "E4D05", "E6D07", "E9E10"}
+                           << "2024-2028 Extra Class Question Pool" << QDate(2024, 7, 1)
+                           << QDate(2028, 6, 30);
 }
 
 void TestPoolText::officialPools()
@@ -392,15 +536,20 @@ void TestPoolText::officialPools()
     QFETCH(int, count);
     QFETCH(QChar, element);
     QFETCH(QStringList, withdrawn);
-    const QString path = sharedPool(file);
-    if (!QFile::exists(path))
-        QSKIP("the official pools are not beside this checkout");
+    const QString path = poolText(file);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
 
     const SourceContents contents = readTextFile(path);
     for (const Problem& problem : contents.problems)
         qWarning() << problem.message();
     QVERIFY(contents.problems.empty());
     QCOMPARE(int(contents.questions.size()), count);
+    QVERIFY2(contents.notes.isEmpty(), qPrintable(contents.notes.join(u'\n')));
+    QCOMPARE(contents.pools.size(), size_t(1));
+    QCOMPARE(contents.pools.front().element, element);
+    QTEST(contents.pools.front().title, "title");
+    QTEST(contents.pools.front().validFrom, "from");
+    QTEST(contents.pools.front().validTo, "to");
 
     // Every header of the question part appears once, with its letter as the answer.
     QFile raw(path);
@@ -437,13 +586,10 @@ void TestPoolText::officialPools()
 
 void TestPoolText::officialPoolKnownQuestions()
 {
-    if (!QFile::exists(sharedPool(QStringLiteral("extra-2024-2028.txt"))))
-        QSKIP("the official pools are not beside this checkout");
     const SourceContents technician =
-        readTextFile(sharedPool(QStringLiteral("technician-2026-2030.txt")));
-    const SourceContents general =
-        readTextFile(sharedPool(QStringLiteral("general-2023-2027.txt")));
-    const SourceContents extra = readTextFile(sharedPool(QStringLiteral("extra-2024-2028.txt")));
+        readTextFile(poolText(QStringLiteral("technician-2026-2030.txt")));
+    const SourceContents general = readTextFile(poolText(QStringLiteral("general-2023-2027.txt")));
+    const SourceContents extra = readTextFile(poolText(QStringLiteral("extra-2024-2028.txt")));
 
     const Question* q = find(technician.questions, QStringLiteral("T1A01"));
     QVERIFY(q);

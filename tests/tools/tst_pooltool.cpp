@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,10 +114,12 @@ private slots:
     void importsInstalledHamexam();
     void importsDatabases_data();
     void importsDatabases();
-    void defaultPoolHasEveryFigure();
+    void defaultDatabase();
     void check_data();
     void check();
     void checkHintsFiguresAccessAndMissingFile();
+    void checkPeriods_data();
+    void checkPeriods();
     void exportWritesOfficialText();
     void importExportImportGivesTheSameDatabase();
     void usageErrors_data();
@@ -432,36 +436,72 @@ void TestPoolTool::importsDatabases()
     }
 }
 
-// The script that makes the bundled pool maps every figure that hamexam's questions name
-// to a part of its figure pages.
-void TestPoolTool::defaultPoolHasEveryFigure()
+// The database the build makes from the project's copy of the official pools.
+void TestPoolTool::defaultDatabase()
 {
-    if (!QDir(QStringLiteral("/usr/share/hamexam/Epngs")).exists())
-        QSKIP("Debian's hamexam is not installed");
-    QTemporaryDir dir;
-    QProcess script;
-    script.start(QStringLiteral("bash"),
-                 {QStringLiteral(VORPELLA_TEST_DATA_DIR "/../../scripts/make-default-pool.sh"),
-                  QStringLiteral(VORPELLA_BINARY_DIR), dir.filePath(QStringLiteral("run"))});
-    QVERIFY(script.waitForFinished(120000));
-    const QString err = QString::fromUtf8(script.readAllStandardError());
-    QVERIFY2(script.exitCode() == 0, qPrintable(err));
-    QVERIFY2(!err.contains(QStringLiteral("no image for figure")), qPrintable(err));
-
-    const QString database = dir.filePath(QStringLiteral("run/Vask2.mdb"));
-    auto db = openPool(database);
+    const QDir folder(QStringLiteral(VORPELLA_DEFAULT_POOL_DIR));
+    auto db = openPool(folder.filePath(QStringLiteral("Vask2.mdb")));
     QVERIFY(db);
-    QVERIFY(db->pool().rowCount() > 1000);
-    const QStringList figures = tableRows(db->figures());
-    QVERIFY(figures.contains(QStringLiteral("T6C02|T-1.png|corner")));
-    QVERIFY(figures.contains(QStringLiteral("G7A09|G7-1.png|corner")));
-    QVERIFY(figures.contains(QStringLiteral("E7B10|E7-1.png|corner")));
-    for (const QString& row : figures) {
-        const QImage image(dir.filePath(QStringLiteral("run/") + row.section(u'|', 1, 1)));
-        QVERIFY2(!image.isNull(), qPrintable(row));
-        QVERIFY(image.width() <= 588 && image.height() <= 360);
+    const pool::Table& questions = db->pool();
+    QHash<QChar, int> perElement;
+    for (qsizetype row = 0; row < questions.rowCount(); ++row)
+        ++perElement[questions.value(row, 0).front()];
+    QCOMPARE(perElement.value(u'T'), 409);
+    QCOMPARE(perElement.value(u'G'), 423);
+    QCOMPARE(perElement.value(u'E'), 599);
+    QCOMPARE(perElement.size(), 3);
+    QCOMPARE(questions.value(0, 0), QStringLiteral("T1A01"));
+    // Rule references became hints.
+    QCOMPARE(db->hints().value(db->hints().findFirst(0, QStringLiteral("T1A01")), 1),
+             QStringLiteral("See FCC rule §97.1."));
+
+    struct Period {
+        QChar element;
+        QString title;
+        QDate from, to;
+    };
+    const Period periods[] = {
+        {u'T', "2026-2030 Technician Class Question Pool", {2026, 7, 1}, {2030, 6, 30}},
+        {u'G', "2023-2027 General Class Question Pool", {2023, 7, 1}, {2027, 6, 30}},
+        {u'E', "2024-2028 Extra Class Question Pool", {2024, 7, 1}, {2028, 6, 30}}};
+    QCOMPARE(db->pools().size(), std::size(periods));
+    for (const Period& expected : periods) {
+        const pool::PoolPeriod* period = db->poolOf(expected.element);
+        QVERIFY(period);
+        QCOMPARE(period->title, expected.title);
+        QCOMPARE(period->validFrom, expected.from);
+        QCOMPARE(period->validTo, expected.to);
     }
-    const Run check = runTool({QStringLiteral("check"), database});
+
+    // Every question that names a figure has a row whose image is readable and fits the
+    // picture window's image area.
+    const QRegularExpression names(QStringLiteral(R"([Ff]igure ([TGE]\d?-\d+))"));
+    QSet<QString> named;
+    for (qsizetype row = 0; row < questions.rowCount(); ++row) {
+        QString text;
+        for (int column = 1; column <= 5; ++column)
+            text += questions.value(row, column) + u' ';
+        const QRegularExpressionMatch match = names.match(text);
+        if (!match.hasMatch())
+            continue;
+        named.insert(match.captured(1));
+        const QString number = questions.value(row, 0);
+        const qsizetype figure = db->figures()->findFirst(0, number);
+        QVERIFY2(figure >= 0, qPrintable(number));
+        const QString file = db->figures()->value(figure, 1);
+        QCOMPARE(file, match.captured(1) + QStringLiteral(".png"));
+        QImageReader reader(folder.filePath(file));
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(file + QStringLiteral(": ") + reader.errorString()));
+        QVERIFY2(image.width() <= 588 && image.height() <= 360, qPrintable(file));
+        QVERIFY2(image.width() >= 300 || image.height() >= 300, qPrintable(file));
+    }
+    QCOMPARE(named, QSet<QString>({"T-1", "T-2", "T-3", "G7-1", "E5-1", "E6-1", "E6-2", "E6-3",
+                                   "E7-1", "E7-2", "E7-3", "E9-1", "E9-2", "E9-3"}));
+
+    const Run check =
+        runTool({QStringLiteral("check"), QStringLiteral("--date"), QStringLiteral("2026-07-01"),
+                 folder.filePath(QStringLiteral("Vask2.mdb"))});
     QVERIFY2(check.exitCode == 0, qPrintable(check.out));
 }
 
@@ -552,6 +592,60 @@ void TestPoolTool::checkHintsFiguresAccessAndMissingFile()
     QVERIFY(run.err.contains(QStringLiteral("does not exist")));
 }
 
+// Cases: the Pools table (none when empty), whether the pool is also damaged, the day of the
+// check, then the exit status and a line the output must hold.
+void TestPoolTool::checkPeriods_data()
+{
+    QTest::addColumn<QString>("pools");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    const QString technician = QStringLiteral(
+        "('T', '2026-2030 Technician Class Question Pool', '2026-07-01', '2030-06-30')");
+    QTest::addRow("within its period")
+        << technician << false << "2026-12-13" << 0
+        << "Vask2.mdb: pool T: 2026-2030 Technician Class Question Pool, valid 2026-07-01 to "
+           "2030-06-30";
+    QTest::addRow("ended") << technician << false << "2030-07-01" << 2
+                           << "Vask2.mdb: warning: the 2026-2030 Technician Class Question Pool "
+                              "ended on 2030-06-30; today is 2030-07-01";
+    QTest::addRow("not begun")
+        << technician << false << "2026-06-30" << 2
+        << "Vask2.mdb: warning: the 2026-2030 Technician Class Question Pool begins on "
+           "2026-07-01 and ends on 2030-06-30; today is 2026-06-30";
+    QTest::addRow("ended and damaged: damage decides")
+        << technician << true << "2030-07-01" << 1
+        << "Vask2.mdb: warning: the 2026-2030 Technician Class Question Pool ended on "
+           "2030-06-30; today is 2030-07-01";
+    QTest::addRow("no Pools table")
+        << "" << false << "2040-01-01" << 0 << "Vask2.mdb: pool T: title unknown, period unknown";
+    QTest::addRow("dates unknown")
+        << "('T', '2026-2030 Technician Class Question Pool', '', '')" << false << "2040-01-01" << 0
+        << "Vask2.mdb: pool T: 2026-2030 Technician Class Question Pool, period unknown";
+}
+
+void TestPoolTool::checkPeriods()
+{
+    QFETCH(QString, pools);
+    QFETCH(bool, damaged);
+    QFETCH(QString, date);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 1),
+                                     fixtures::poolRow(QStringLiteral("T1A02"), damaged ? 5 : 2)});
+    if (!pools.isEmpty())
+        fixtures::execSql(path, QStringLiteral("CREATE TABLE Pools (element TEXT, title TEXT, "
+                                               "validFrom TEXT, validTo TEXT);"
+                                               "INSERT INTO Pools VALUES %1;")
+                                    .arg(pools));
+    const Run run = runTool({QStringLiteral("check"), QStringLiteral("--date"), date}, dir.path());
+    QTEST(run.exitCode, "exitCode");
+    QVERIFY2(run.out.split(u'\n').contains(line), qPrintable(run.out));
+    QCOMPARE(run.out.count(QStringLiteral("warning:")), line.contains(u"warning:") ? 1 : 0);
+}
+
 void TestPoolTool::exportWritesOfficialText()
 {
     QTemporaryDir dir;
@@ -589,18 +683,15 @@ void TestPoolTool::exportWritesOfficialText()
     QVERIFY(run.out.startsWith(QStringLiteral("T1A02 (B)\n")));
 }
 
+// The three official pools, with their titles and periods.
 void TestPoolTool::importExportImportGivesTheSameDatabase()
 {
     QTemporaryDir dir;
-    QByteArray text = kPoolText;
-    const QString official = QStringLiteral(VORPELLA_SHARED_DIR "/pools/general-2023-2027.txt");
-    QFile shared(official);
-    if (shared.open(QIODevice::ReadOnly))
-        text = shared.readAll();
-    writeFile(dir.filePath(QStringLiteral("pool.txt")), text);
-
+    const QDir pools(QStringLiteral(VORPELLA_POOL_DATA_DIR));
     Run run = runTool({QStringLiteral("import"), QStringLiteral("-o"), QStringLiteral("one.mdb"),
-                       QStringLiteral("pool.txt")},
+                       pools.filePath(QStringLiteral("technician-2026-2030.txt")),
+                       pools.filePath(QStringLiteral("general-2023-2027.txt")),
+                       pools.filePath(QStringLiteral("extra-2024-2028.txt"))},
                       dir.path());
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     run = runTool({QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("back.txt"),
@@ -615,10 +706,21 @@ void TestPoolTool::importExportImportGivesTheSameDatabase()
     auto one = openPool(dir.filePath(QStringLiteral("one.mdb")));
     auto two = openPool(dir.filePath(QStringLiteral("two.mdb")));
     QVERIFY(one && two);
-    QVERIFY(one->pool().rowCount() >= 2);
+    QCOMPARE(one->pool().rowCount(), 409 + 423 + 599);
     QCOMPARE(tableRows(&two->pool()), tableRows(&one->pool()));
     QCOMPARE(tableRows(&two->hints()), tableRows(&one->hints()));
     QCOMPARE(tableRows(two->figures()), tableRows(one->figures()));
+    QCOMPARE(one->pools().size(), size_t(3));
+    QCOMPARE(two->pools().size(), one->pools().size());
+    for (size_t i = 0; i < one->pools().size(); ++i) {
+        const pool::PoolPeriod& a = one->pools()[i];
+        const pool::PoolPeriod& b = two->pools()[i];
+        QCOMPARE(b.element, a.element);
+        QCOMPARE(b.title, a.title);
+        QVERIFY(a.validFrom.isValid() && a.validTo.isValid());
+        QCOMPARE(b.validFrom, a.validFrom);
+        QCOMPARE(b.validTo, a.validTo);
+    }
 }
 
 void TestPoolTool::usageErrors_data()
@@ -632,6 +734,7 @@ void TestPoolTool::usageErrors_data()
     QTest::addRow("figure that is no figure name")
         << QStringList{"import", "--figure", "component=x.png", "x.txt"};
     QTest::addRow("two databases to check") << QStringList{"check", "a.mdb", "b.mdb"};
+    QTest::addRow("a date that is none") << QStringList{"check", "--date", "2026-02-30"};
 }
 
 void TestPoolTool::usageErrors()

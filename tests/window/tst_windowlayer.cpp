@@ -211,16 +211,19 @@ void TestWindowLayer::messageBox_data()
 {
     // clang-format off
     QTest::addColumn<QString>("text");
-    QTest::addRow("short") << "    Correct";
-    QTest::addRow("one line") << "No record matches that serial number";
+    QTest::addColumn<bool>("asking"); // a question with Yes and No
+    QTest::addRow("short") << "    Correct" << false;
+    QTest::addRow("one line") << "No record matches that serial number" << false;
+    QTest::addRow("short question") << "Stop?" << true;
     QTest::addRow("long") << "The question database \"/home/someone/a folder with a rather long name/"
-                             "Vask2.mdb\" holds no questions.\n\nTo fill it, run \"vorpella-pool import\".";
+                             "Vask2.mdb\" holds no questions.\n\nTo fill it, run \"vorpella-pool import\"." << false;
     // clang-format on
 }
 
 void TestWindowLayer::messageBox()
 {
     QFETCH(QString, text);
+    QFETCH(bool, asking);
 
     QWidget parent;
     parent.show();
@@ -243,13 +246,16 @@ void TestWindowLayer::messageBox()
             textFits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
                                          : label->sizeHint().width() <= label->width();
         }
-        box->button(QMessageBox::Ok)->click();
+        box->buttons().first()->click();
     });
-    window::QtDialogs().message(&parent, text);
+    if (asking)
+        window::QtDialogs().ask(&parent, text);
+    else
+        window::QtDialogs().message(&parent, text);
     QCOMPARE(title, QStringLiteral("Vorpella"));
     QCOMPARE(shownText, text);
-    QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(buttons, 1);
+    QCOMPARE(icon, asking ? QMessageBox::Question : QMessageBox::NoIcon);
+    QCOMPARE(buttons, asking ? 2 : 1);
     // Wide enough for the whole caption beside a window manager's buttons, and for the text.
     QVERIFY2(width >= neededWidth,
              qPrintable(QStringLiteral("%1 < %2").arg(width).arg(neededWidth)));

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "window/dialogs.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+// What the benchmarks of windows share: dialogs that answer at once, and a main function
+// that runs them headless unless a display is asked for.
+namespace widgetbench {
+
+class SilentDialogs final : public window::Dialogs {
+public:
+    explicit SilentDialogs(bool answer = true)
+        : m_answer(answer)
+    {
+    }
+    void message(QWidget*, const QString&) override {}
+    QString input(QWidget*, const QString&) override { return {}; }
+    bool ask(QWidget*, const QString&) override { return m_answer; }
+
+private:
+    bool m_answer;
+};
+
+inline int runBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace widgetbench

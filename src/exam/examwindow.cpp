@@ -1,0 +1,605 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "examwindow.h"
+
+#include "pool/database.h"
+#include "window/dialogs.h"
+#include "window/programicon.h"
+#include "window/random.h"
+#include "window/secondarywindow.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The largest figure shown in the window; larger pictures are scaled down to it.
+const QSize kFigureArea(560, 300);
+constexpr int kMapColumns = 5;
+
+const QSize kDesignSize(900, 680);
+const QColor kAnsweredColour(160, 195, 255);
+const QColor kRightColour(150, 220, 150);
+const QColor kWrongColour(245, 160, 160);
+
+// The chosen answer stands out by its frame and colour, and its text turns bold. After the
+// finish the right answer is green, and a wrong choice red.
+const char* const kAnswerStyle =
+    "QPushButton { border: 1px solid #8a8a8a; border-radius: 3px; background: #fbfbfb; }"
+    "QPushButton:hover { background: #eef3ff; }"
+    "QPushButton:focus { border: 2px dotted #2a5db0; }"
+    "QPushButton:checked { border: 2px solid #2a5db0; background: #cfe0ff; }"
+    "QPushButton[verdict=\"right\"] { border: 2px solid #1f7a1f; background: #c4ecc4; }"
+    "QPushButton[verdict=\"wrong\"] { border: 2px solid #a01010; background: #f6c4c4; }";
+
+void setVerdict(QWidget* button, const QString& verdict)
+{
+    if (button->property("verdict").toString() == verdict)
+        return;
+    button->setProperty("verdict", verdict);
+    // Style sheets read properties only when the widget is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+template <typename Widget> Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* wrappedLabel(QWidget* parent, const char* name)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void setButtonColour(QWidget* button, const std::optional<QColor>& colour)
+{
+    QPalette palette = button->palette();
+    const QColor wanted =
+        colour ? *colour : button->parentWidget()->palette().color(QPalette::Button);
+    if (palette.color(QPalette::Button) == wanted)
+        return;
+    palette.setColor(QPalette::Button, wanted);
+    button->setPalette(palette);
+}
+
+} // namespace
+
+frmExam::frmExam(window::Dialogs& dialogs, window::RandomSource& random,
+                 std::shared_ptr<const pool::Database> database, QChar element,
+                 exam::DrawHistory& history, Clock clock, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_dialogs(dialogs)
+    , m_random(random)
+    , m_database(std::move(database))
+    , m_element(element)
+    , m_history(history)
+    , m_clock(std::move(clock))
+    , m_figureTable(figures::figureTableFor(m_database.get()))
+{
+    window::prepareSecondaryWindow(this, QStringLiteral("frmExam"),
+                                   exam::examCaption(m_element, m_database->poolOf(m_element)));
+    setWindowIcon(window::programIcon());
+    createControls();
+    createKeys();
+    startExam();
+}
+
+frmExam::~frmExam() = default;
+
+void frmExam::createControls()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    m_notice = wrappedLabel(this, "examNotice");
+    m_notice->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    m_notice->setAccessibleName(QStringLiteral("Pool period"));
+    const std::optional<QString> notice =
+        exam::periodNotice(m_database->poolOf(m_element), m_clock().date());
+    m_notice->setText(notice.value_or(QString()));
+    m_notice->setVisible(notice.has_value());
+    outer->addWidget(m_notice);
+
+    m_pages = named(new QStackedWidget(this), "examPages");
+    outer->addWidget(m_pages);
+
+    createExamPage();
+    createResultPage();
+
+    // The designed size where the screen has room for it, in the middle of the screen.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
+    const QSize size = kDesignSize.boundedTo(available.size() - QSize(40, 60));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+}
+
+void frmExam::createExamPage()
+{
+    // The question on the left, the map of all questions on the right.
+    m_examPage = named(new QWidget(m_pages), "examPage");
+    auto* examLayout = new QHBoxLayout(m_examPage);
+    auto* questionColumn = new QVBoxLayout;
+    examLayout->addLayout(questionColumn, 1);
+
+    auto* heading = new QHBoxLayout;
+    m_position = named(new QLabel(m_examPage), "examPosition");
+    m_number = named(new QLabel(m_examPage), "examNumber");
+    QFont strong = m_number->font();
+    strong.setBold(true);
+    m_number->setFont(strong);
+    m_number->setAccessibleDescription(QStringLiteral("Question number"));
+    heading->addWidget(m_position);
+    heading->addStretch();
+    heading->addWidget(m_number);
+    questionColumn->addLayout(heading);
+
+    m_question = wrappedLabel(m_examPage, "examQuestion");
+    m_question->setAccessibleDescription(QStringLiteral("Question"));
+    questionColumn->addWidget(m_question);
+
+    m_figure = named(new QLabel(m_examPage), "examFigure");
+    m_figure->setAlignment(Qt::AlignCenter);
+    m_figure->setWordWrap(true);
+    m_figure->setTextFormat(Qt::PlainText);
+    m_figure->setMaximumHeight(kFigureArea.height());
+    questionColumn->addWidget(m_figure);
+
+    for (std::size_t k = 0; k < m_answers.size(); ++k) {
+        const QByteArray suffix = QByteArray::number(int(k) + 1);
+        // A checkable button that wraps its answer: the label inside lays it out, and the
+        // button takes the label's height for its width.
+        auto* button = named(new QPushButton(m_examPage), ("examAnswer" + suffix).constData());
+        button->setCheckable(true);
+        button->setStyleSheet(QString::fromLatin1(kAnswerStyle));
+        auto* inside = new QHBoxLayout(button);
+        inside->setContentsMargins(10, 6, 10, 6);
+        auto* text = wrappedLabel(button, ("examAnswerText" + suffix).constData());
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(text);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        button->setSizePolicy(policy);
+        const int answer = int(k) + 1;
+        connect(button, &QPushButton::clicked, this, [this, answer] { choose(answer); });
+        m_answers[k] = button;
+        m_answerTexts[k] = text;
+        questionColumn->addWidget(button);
+    }
+    questionColumn->addStretch();
+
+    auto* moves = new QHBoxLayout;
+    m_previous = named(new QPushButton(QStringLiteral("< &Previous"), m_examPage), "examPrevious");
+    m_next = named(new QPushButton(QStringLiteral("&Next >"), m_examPage), "examNext");
+    m_finish = named(new QPushButton(QStringLiteral("&Finish"), m_examPage), "examFinish");
+    connect(m_previous, &QPushButton::clicked, this, &frmExam::previousQuestion);
+    connect(m_next, &QPushButton::clicked, this, &frmExam::nextQuestion);
+    connect(m_finish, &QPushButton::clicked, this, &frmExam::finishExam);
+    moves->addWidget(m_previous);
+    moves->addWidget(m_next);
+    moves->addStretch();
+    moves->addWidget(m_finish);
+    questionColumn->addLayout(moves);
+
+    auto* mapBox = named(new QGroupBox(QStringLiteral("Questions"), m_examPage), "examMapBox");
+    auto* mapLayout = new QVBoxLayout(mapBox);
+    m_map = named(new QWidget(mapBox), "examMap");
+    m_map->setAccessibleName(QStringLiteral("Question map"));
+    new QGridLayout(m_map);
+    mapLayout->addWidget(m_map);
+    auto* legend = wrappedLabel(mapBox, "examMapLegend");
+    legend->setText(QStringLiteral("Blue and bold: answered.\nAfter the finish, green: right; "
+                                   "red: wrong or not answered."));
+    mapLayout->addWidget(legend);
+    mapLayout->addStretch();
+    examLayout->addWidget(mapBox, 0);
+    m_pages->addWidget(m_examPage);
+}
+
+void frmExam::createResultPage()
+{
+    m_resultPage = named(new QWidget(m_pages), "examResult");
+    auto* resultLayout = new QVBoxLayout(m_resultPage);
+    m_verdict = named(new QLabel(m_resultPage), "examVerdict");
+    QFont large = m_verdict->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large.setBold(true);
+    m_verdict->setFont(large);
+    m_score = named(new QLabel(m_resultPage), "examScore");
+    resultLayout->addWidget(m_verdict);
+    resultLayout->addWidget(m_score);
+
+    auto* details = new QHBoxLayout;
+    m_subelements = named(new QTableWidget(0, 3, m_resultPage), "examSubelements");
+    m_subelements->setHorizontalHeaderLabels(
+        {QStringLiteral("Subelement"), QStringLiteral("Correct"), QStringLiteral("Questions")});
+    m_subelements->verticalHeader()->hide();
+    m_subelements->verticalHeader()->setDefaultSectionSize(m_subelements->fontMetrics().height() +
+                                                           8);
+    m_subelements->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_subelements->setSelectionMode(QAbstractItemView::NoSelection);
+    m_subelements->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_subelements->setAccessibleName(QStringLiteral("Score by subelement"));
+    m_subelements->setMaximumWidth(260);
+    auto* subelementColumn = new QVBoxLayout;
+    auto* subelementTitle = named(new QLabel(QStringLiteral("Score by subelement:"), m_resultPage),
+                                  "examSubelementTitle");
+    subelementTitle->setBuddy(m_subelements);
+    subelementColumn->addWidget(subelementTitle);
+    subelementColumn->addWidget(m_subelements, 1);
+    details->addLayout(subelementColumn);
+    m_review = named(new QListWidget(m_resultPage), "examReview");
+    m_review->setWordWrap(true);
+    m_review->setSpacing(3);
+    m_review->setAlternatingRowColors(true);
+    m_review->setAccessibleName(QStringLiteral("Questions to review"));
+    auto* reviewColumn = new QVBoxLayout;
+    auto* reviewTitle = named(new QLabel(QStringLiteral("Questions to review (Enter or a double "
+                                                        "click opens one):"),
+                                         m_resultPage),
+                              "examReviewTitle");
+    reviewTitle->setBuddy(m_review);
+    reviewColumn->addWidget(reviewTitle);
+    reviewColumn->addWidget(m_review, 1);
+    details->addLayout(reviewColumn, 1);
+    resultLayout->addLayout(details, 1);
+
+    auto* resultButtons = new QHBoxLayout;
+    m_addMissed = named(new QPushButton(QStringLiteral("Add to &Missed list"), m_resultPage),
+                        "examAddMissed");
+    m_reviewQuestions = named(new QPushButton(QStringLiteral("Review &questions"), m_resultPage),
+                              "examReviewQuestions");
+    m_newExam = named(new QPushButton(QStringLiteral("New &exam"), m_resultPage), "examNewExam");
+    connect(m_reviewQuestions, &QPushButton::clicked, this, [this] { reviewQuestion(0); });
+    connect(m_review, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { reviewQuestion(item->data(Qt::UserRole).toInt()); });
+    connect(m_addMissed, &QPushButton::clicked, this, &frmExam::addToMissedList);
+    connect(m_newExam, &QPushButton::clicked, this, &frmExam::newExam);
+    resultButtons->addWidget(m_addMissed);
+    resultButtons->addWidget(m_reviewQuestions);
+    resultButtons->addStretch();
+    resultButtons->addWidget(m_newExam);
+    resultLayout->addLayout(resultButtons);
+    m_pages->addWidget(m_resultPage);
+}
+
+void frmExam::createKeys()
+{
+    auto key = [this](QKeySequence sequence, auto action) {
+        auto* shortcut = new QShortcut(sequence, m_examPage);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    for (int answer = 1; answer <= 4; ++answer) {
+        const auto choice = [this, answer] { choose(answer); };
+        key(QKeySequence(Qt::Key_A + answer - 1), choice);
+        key(QKeySequence(Qt::Key_1 + answer - 1), choice);
+    }
+    for (Qt::Key back : {Qt::Key_Left, Qt::Key_Up})
+        key(QKeySequence(back), [this] { previousQuestion(); });
+    for (Qt::Key forward : {Qt::Key_Right, Qt::Key_Down})
+        key(QKeySequence(forward), [this] { nextQuestion(); });
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        key(QKeySequence(enter), [this] {
+            if (m_exam->isLast())
+                finishExam();
+            else
+                nextQuestion();
+        });
+    }
+}
+
+void frmExam::startExam()
+{
+    std::vector<exam::Question> questions = exam::drawExam(
+        m_database->pool(), m_element, [this] { return m_random.nextSingle(); },
+        m_history.last(m_element));
+    m_exam = std::make_unique<exam::Exam>(m_element, std::move(questions));
+    m_history.remember(m_element, m_exam->numbers());
+    // Only this exam's figures are kept, which bounds what the cache holds.
+    m_figureCache.clear();
+
+    // One map button a question, in rows of five.
+    qDeleteAll(m_mapButtons);
+    m_mapButtons.clear();
+    auto* grid = static_cast<QGridLayout*>(m_map->layout());
+    for (int i = 0; i < m_exam->questionCount(); ++i) {
+        auto* button = new QToolButton(m_map);
+        button->setObjectName(QStringLiteral("examMap%1").arg(i + 1));
+        button->setText(QString::number(i + 1));
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        button->setFixedSize(34, 26);
+        connect(button, &QToolButton::clicked, this, [this, i] { showQuestion(i); });
+        grid->addWidget(button, i / kMapColumns, i % kMapColumns);
+        m_mapButtons.push_back(button);
+    }
+    m_finish->setText(QStringLiteral("&Finish"));
+    m_pages->setCurrentWidget(m_examPage);
+    showCurrent();
+    m_answers[0]->setFocus();
+    // The other figures are read while the learner reads the first question, one at a
+    // time between events, so that moving to a question with a figure finds it ready.
+    QMetaObject::invokeMethod(
+        this, [this] { prefetchFigures(0); }, Qt::QueuedConnection);
+}
+
+void frmExam::prefetchFigures(int from)
+{
+    for (int i = from; i < m_exam->questionCount(); ++i) {
+        const figures::FigureEntry* entry =
+            figures::findFigure(m_figureTable, m_exam->question(i).number);
+        if (!entry || m_figureCache.contains(entry->file))
+            continue;
+        QString error;
+        figurePixmap(entry->file, &error);
+        QMetaObject::invokeMethod(
+            this, [this, i] { prefetchFigures(i + 1); }, Qt::QueuedConnection);
+        return;
+    }
+}
+
+void frmExam::showCurrent()
+{
+    const int index = m_exam->current();
+    if (m_exam->questionCount() == 0)
+        return;
+    const exam::Question& question = m_exam->question(index);
+    m_position->setText(
+        QStringLiteral("Question %1 of %2").arg(index + 1).arg(m_exam->questionCount()));
+    m_number->setText(question.number);
+    m_question->setText(question.text);
+    const bool finished = m_exam->isFinished();
+    for (std::size_t k = 0; k < m_answers.size(); ++k) {
+        const int answer = int(k) + 1;
+        const QString text = exam::answerWithLetter(question, answer);
+        const bool chosen = m_exam->answer(index) == answer;
+        QString verdict;
+        if (finished && answer == question.correct)
+            verdict = QStringLiteral("right");
+        else if (finished && chosen)
+            verdict = QStringLiteral("wrong");
+        setVerdict(m_answers[k], verdict);
+        m_answerTexts[k]->setText(text);
+        if (verdict.isEmpty())
+            m_answers[k]->setAccessibleName(text);
+        else if (answer == question.correct)
+            m_answers[k]->setAccessibleName(text + QStringLiteral(" (the right answer)"));
+        else
+            m_answers[k]->setAccessibleName(text + QStringLiteral(" (your answer, wrong)"));
+        m_answers[k]->setChecked(chosen);
+        QFont font = m_answerTexts[k]->font();
+        if (font.bold() != chosen) {
+            font.setBold(chosen);
+            m_answerTexts[k]->setFont(font);
+        }
+    }
+    showFigure(question.number);
+    m_previous->setEnabled(index > 0);
+    m_next->setEnabled(!m_exam->isLast());
+    updateMap();
+}
+
+void frmExam::showFigure(const QString& number)
+{
+    const figures::FigureEntry* entry = figures::findFigure(m_figureTable, number);
+    if (!entry) {
+        m_figure->clear();
+        m_figure->hide();
+        return;
+    }
+    QString error;
+    if (const QPixmap* pixmap = figurePixmap(entry->file, &error)) {
+        m_figure->setPixmap(*pixmap);
+        m_figure->setAccessibleName(QStringLiteral("Figure of question %1").arg(number));
+    } else {
+        m_figure->setText(
+            QStringLiteral("The figure \"%1\" cannot be shown: %2.").arg(entry->file, error));
+        m_figure->setAccessibleName(m_figure->text());
+    }
+    m_figure->show();
+}
+
+const QPixmap* frmExam::figurePixmap(const QString& file, QString* error)
+{
+    if (const auto cached = m_figureCache.constFind(file); cached != m_figureCache.cend())
+        return &*cached;
+    if (const std::optional<QString> problem = figures::figureNameProblem(file)) {
+        *error = *problem;
+        return nullptr;
+    }
+    // Figures lie beside the question database; a device or pipe could block the reader.
+    const QFileInfo info(QFileInfo(m_database->path()).absoluteDir().filePath(file));
+    if (!info.exists()) {
+        *error = QStringLiteral("there is no such file");
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("it is not a picture file");
+        return nullptr;
+    }
+    const QString path = info.filePath();
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return nullptr;
+    }
+    if (image.width() > kFigureArea.width() || image.height() > kFigureArea.height())
+        image = image.scaled(kFigureArea, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return &*m_figureCache.insert(file, QPixmap::fromImage(image));
+}
+
+void frmExam::updateMap()
+{
+    const bool finished = m_exam->isFinished();
+    for (int i = 0; i < int(m_mapButtons.size()); ++i) {
+        QToolButton* button = m_mapButtons[std::size_t(i)];
+        button->setChecked(i == m_exam->current());
+        std::optional<QColor> colour;
+        QString state;
+        if (finished) {
+            colour = m_exam->isCorrect(i) ? kRightColour : kWrongColour;
+            state = m_exam->isCorrect(i) ? QStringLiteral("right") : QStringLiteral("wrong");
+        } else if (m_exam->isAnswered(i)) {
+            colour = kAnsweredColour;
+            state = QStringLiteral("answered");
+        } else {
+            state = QStringLiteral("not answered");
+        }
+        setButtonColour(button, colour);
+        QFont font = button->font();
+        if (font.bold() != m_exam->isAnswered(i)) {
+            font.setBold(m_exam->isAnswered(i));
+            button->setFont(font);
+        }
+        button->setAccessibleName(QStringLiteral("Question %1, %2").arg(i + 1).arg(state));
+    }
+}
+
+void frmExam::choose(int answer)
+{
+    if (m_exam->isFinished() || m_exam->questionCount() == 0)
+        return;
+    m_exam->choose(m_exam->current(), answer);
+    showCurrent();
+}
+
+void frmExam::showQuestion(int index)
+{
+    m_exam->goTo(index);
+    showCurrent();
+}
+
+void frmExam::previousQuestion()
+{
+    if (m_exam->previous())
+        showCurrent();
+}
+
+void frmExam::nextQuestion()
+{
+    if (m_exam->next())
+        showCurrent();
+}
+
+bool frmExam::finishExam()
+{
+    // After the finish the button leads back to the result.
+    if (m_exam->isFinished()) {
+        m_pages->setCurrentWidget(m_resultPage);
+        m_newExam->setFocus();
+        return true;
+    }
+    if (const int unanswered = m_exam->unansweredCount(); unanswered > 0) {
+        const QString question =
+            QStringLiteral("%1 of the %2 questions %3 not answered; they count as wrong.\n\n"
+                           "Finish the exam now?")
+                .arg(unanswered)
+                .arg(m_exam->questionCount())
+                .arg(unanswered == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        if (!m_dialogs.ask(this, question))
+            return false;
+    }
+    m_exam->finish();
+    m_finish->setText(QStringLiteral("Show &result"));
+    showCurrent();
+    showResult();
+    emit examFinished(m_exam->record(m_database->poolOf(m_element), m_clock()));
+    return true;
+}
+
+void frmExam::showResult()
+{
+    const exam::Score score = m_exam->score();
+    m_verdict->setText(score.passed() ? QStringLiteral("Passed") : QStringLiteral("Not passed"));
+    QPalette palette = m_verdict->palette();
+    palette.setColor(QPalette::WindowText, score.passed() ? QColor(0, 120, 0) : QColor(170, 0, 0));
+    m_verdict->setPalette(palette);
+    m_score->setText(QStringLiteral("%1 of %2 correct; the pass mark is %3.")
+                         .arg(score.correct)
+                         .arg(score.total)
+                         .arg(score.passMark));
+
+    const std::vector<exam::SubelementScore> subelements = m_exam->subelementScores();
+    m_subelements->setRowCount(int(subelements.size()));
+    for (int row = 0; row < int(subelements.size()); ++row) {
+        const exam::SubelementScore& s = subelements[std::size_t(row)];
+        const QStringList cells = {s.subelement, QString::number(s.correct),
+                                   QString::number(s.total)};
+        for (int column = 0; column < cells.size(); ++column)
+            m_subelements->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+
+    m_review->clear();
+    for (const exam::ReviewEntry& entry : m_exam->review()) {
+        const QString given = entry.given == 0 ? QStringLiteral("not answered") : entry.givenText;
+        // One arg() for all: a pool text holding "%1" must stay as it is.
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (question %2): %3\nYour answer: %4\nRight answer: %5")
+                .arg(entry.number, QString::number(entry.index + 1), entry.question, given,
+                     entry.correctText),
+            m_review);
+        item->setData(Qt::UserRole, entry.index);
+    }
+    m_addMissed->setEnabled(m_review->count() > 0);
+    m_pages->setCurrentWidget(m_resultPage);
+    m_newExam->setFocus();
+}
+
+void frmExam::reviewQuestion(int index)
+{
+    if (!m_exam->isFinished())
+        return;
+    showQuestion(index);
+    m_pages->setCurrentWidget(m_examPage);
+    m_finish->setFocus();
+}
+
+void frmExam::newExam()
+{
+    startExam();
+}
+
+void frmExam::addToMissedList()
+{
+    if (!m_exam->isFinished())
+        return;
+    emit missedListRequested(m_exam->missedNumbers());
+    // Once is enough: the list keeps what it was given.
+    m_addMissed->setEnabled(false);
+}
+
+void frmExam::closeEvent(QCloseEvent* event)
+{
+    if (!m_exam->isFinished() && m_exam->questionCount() > 0 &&
+        !m_dialogs.ask(this, QStringLiteral("Discard this exam? The answers given so far are "
+                                            "not kept."))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

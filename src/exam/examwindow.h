@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "exammodel.h"
+#include "figures/figurecontroller.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace pool {
+class Database;
+}
+
+namespace window {
+class Dialogs;
+class RandomSource;
+} // namespace window
+
+// frmExam: one practice exam over the loaded question database. It shows what the exam
+// model decides: the question, its figure, the four answers, a map of all questions, and
+// after the finish the score and the review. Modeless; closes itself when discarded.
+class frmExam : public QWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Draws an exam of `element` (which the database must hold) and shows its first
+    // question. `history` outlives the window and keeps two exams in a row apart.
+    frmExam(window::Dialogs& dialogs, window::RandomSource& random,
+            std::shared_ptr<const pool::Database> database, QChar element,
+            exam::DrawHistory& history, Clock clock = QDateTime::currentDateTime,
+            QWidget* parent = nullptr);
+    ~frmExam() override;
+
+    const exam::Exam& currentExam() const { return *m_exam; }
+    QChar element() const { return m_element; }
+
+    // Buttons and keys of the window.
+    void choose(int answer);
+    void showQuestion(int index);
+    void previousQuestion();
+    void nextQuestion();
+    // Asks first when questions are unanswered; false when the learner goes back.
+    bool finishExam();
+    void newExam();
+    void addToMissedList();
+    // After the finish: the question with its right answer marked, and the map coloured.
+    void reviewQuestion(int index);
+
+signals:
+    // The learner asked to add these numbers to the quiz window's missed list.
+    void missedListRequested(const QStringList& numbers);
+    void examFinished(const exam::ExamRecord& record);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createExamPage();
+    void createResultPage();
+    void createKeys();
+    void startExam();
+    void showCurrent();
+    void showFigure(const QString& number);
+    void updateMap();
+    void showResult();
+    // The figure of a file, read once and scaled to the figure area; an error text when
+    // it cannot be read.
+    const QPixmap* figurePixmap(const QString& file, QString* error);
+    // Reads the next figure of the exam from question `from` on that is not read yet.
+    void prefetchFigures(int from);
+
+    window::Dialogs& m_dialogs;
+    window::RandomSource& m_random;
+    std::shared_ptr<const pool::Database> m_database;
+    QChar m_element;
+    exam::DrawHistory& m_history;
+    Clock m_clock;
+    figures::FigureTable m_figureTable;
+    QHash<QString, QPixmap> m_figureCache;
+    std::unique_ptr<exam::Exam> m_exam;
+
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_examPage = nullptr;
+    QLabel* m_notice = nullptr;
+    QLabel* m_position = nullptr;
+    QLabel* m_number = nullptr;
+    QLabel* m_question = nullptr;
+    QLabel* m_figure = nullptr;
+    std::array<QPushButton*, 4> m_answers{};
+    std::array<QLabel*, 4> m_answerTexts{};
+    QPushButton* m_previous = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_finish = nullptr;
+    QWidget* m_map = nullptr;
+    std::vector<QToolButton*> m_mapButtons;
+
+    QWidget* m_resultPage = nullptr;
+    QLabel* m_verdict = nullptr;
+    QLabel* m_score = nullptr;
+    QTableWidget* m_subelements = nullptr;
+    QListWidget* m_review = nullptr;
+    QPushButton* m_addMissed = nullptr;
+    QPushButton* m_reviewQuestions = nullptr;
+    QPushButton* m_newExam = nullptr;
+};
