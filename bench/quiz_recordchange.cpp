@@ -60,16 +60,28 @@ void click(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
+// The pool named by VORPELLA_BENCH_POOL, or the made-up one written into `dir`.
+QString benchPool(const QTemporaryDir& dir)
+{
+    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
+    return named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
+}
+
+// The quiz window over the benchmark's pool, showing its first question.
+struct BenchQuiz {
+    QTemporaryDir dir;
+    widgetbench::SilentDialogs dialogs;
+    window::SeededRandom random{1};
+    frmQuiz form{dialogs, random, benchPool(dir)};
+    window::DataControl* data = form.findChild<window::DataControl*>(QStringLiteral("Data1"));
+
+    BenchQuiz() { form.openCursors(); }
+};
+
 void BM_NextArrowToQuestionShown(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
-    const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    widgetbench::SilentDialogs dialogs;
-    window::SeededRandom random(1);
-    frmQuiz quiz(dialogs, random, path);
-    quiz.openCursors();
-    auto* data = quiz.findChild<window::DataControl*>(QStringLiteral("Data1"));
+    BenchQuiz quiz;
+    window::DataControl* data = quiz.data;
     pool::Recordset& questions = data->recordset();
     if (questions.recordCount() < 2) {
         state.SkipWithError("the pool has fewer than two questions");
@@ -93,19 +105,12 @@ BENCHMARK(BM_NextArrowToQuestionShown)
 
 void BM_WholePoolFit(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
-    const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    widgetbench::SilentDialogs dialogs;
-    window::SeededRandom random(1);
-    frmQuiz quiz(dialogs, random, path);
-    quiz.openCursors();
-    pool::Recordset& questions =
-        quiz.findChild<window::DataControl*>(QStringLiteral("Data1"))->recordset();
+    BenchQuiz quiz;
+    pool::Recordset& questions = quiz.data->recordset();
     std::vector<const window::ClickLabel*> labels;
     for (const char* name : {"Label13", "Label8", "Label9", "Label10", "Label11"})
-        labels.push_back(quiz.findChild<window::ClickLabel*>(QString::fromLatin1(name)));
-    const qreal designPoints = quiz.font().pointSizeF();
+        labels.push_back(quiz.form.findChild<window::ClickLabel*>(QString::fromLatin1(name)));
+    const qreal designPoints = quiz.form.font().pointSizeF();
     int smaller = 0;
     int cutOff = 0;
     qreal smallest = designPoints;
