@@ -18,7 +18,6 @@
 #include "window/random.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
@@ -47,17 +46,6 @@ QString madeUpPool(const QTemporaryDir& dir)
     }
     fixtures::writeSqlitePool(path, pool, hints);
     return path;
-}
-
-void click(QWidget* widget)
-{
-    const QPointF pos = QRectF(widget->rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
 }
 
 // The pool named by VORPELLA_BENCH_POOL, or the made-up one written into `dir`.
@@ -94,7 +82,7 @@ void BM_NextArrowToQuestionShown(benchmark::State& state)
             questions.MoveFirst();
             state.ResumeTiming();
         }
-        click(next);
+        widgetbench::click(next);
     }
     state.counters["records"] = double(questions.recordCount());
 }

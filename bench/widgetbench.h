@@ -4,10 +4,12 @@
 #include "window/dialogs.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
-// What the benchmarks of windows share: dialogs that answer at once, and a main function
-// that runs them headless unless a display is asked for.
+// What the benchmarks of windows share: dialogs that answer at once, a click sent straight
+// to a control, and a main function that runs them headless unless a display is asked for.
 namespace widgetbench {
 
 class SilentDialogs final : public window::Dialogs {
@@ -23,6 +25,17 @@ public:
 private:
     bool m_answer;
 };
+
+inline void click(QWidget* widget)
+{
+    const QPointF pos = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
 
 inline int runBenchmarks(int argc, char** argv)
 {

@@ -29,8 +29,9 @@
 
 namespace {
 
-// The largest figure shown in the window; larger pictures are scaled down to it.
-const QSize kFigureArea(560, 300);
+// The largest figure shown in the window, the size the pool program gives figures at most:
+// those are shown as they are, larger pictures scaled down.
+const QSize kFigureArea(588, 360);
 constexpr int kMapColumns = 5;
 
 const QSize kDesignSize(900, 680);

@@ -6,6 +6,9 @@
 #include "figures/figurecontroller.h"
 #include "pool/criteria.h"
 #include "pool/questionnumber.h"
+#include "progress/faultteller.h"
+#include "progress/progresswindow.h"
+#include "progress/recorder.h"
 #include "quizrules.h"
 #include "text/text.h"
 #include "window/choicecombo.h"
@@ -358,6 +361,41 @@ void frmQuiz::Form_Load()
         ui.answerBoxes[slot]->setTop(tops[slot]);
 }
 
+void frmQuiz::setProgressRecorder(progress::Recorder* recorder)
+{
+    m_progress = recorder;
+    m_examProgress->setEnabled(recorder != nullptr);
+    if (!recorder)
+        return;
+    if (!m_progressFaults) {
+        m_progressFaults = new progress::FaultTeller(m_dialogs, this);
+        connect(this, &frmQuiz::examFinished, this, [this](const exam::ExamRecord& finished) {
+            if (m_progress)
+                m_progress->record(progress::ExamRecord::of(finished));
+        });
+    }
+    connect(recorder, &progress::Recorder::faultFound, m_progressFaults,
+            &progress::FaultTeller::tell, Qt::UniqueConnection);
+    recorder->start();
+}
+
+frmProgress* frmQuiz::openProgress()
+{
+    if (!m_progress)
+        return nullptr;
+    if (!m_progressWindow) {
+        frmProgress::QuizLink link;
+        link.appendMissed = [this](const QStringList& numbers) { appendMissed(numbers); };
+        link.showQuestion = [this](const QString& number) { Command7_NewItem(number); };
+        m_progressWindow = new frmProgress(m_dialogs, *m_progress, *m_progressFaults,
+                                           m_loadedDatabase, std::move(link), this);
+    }
+    m_progressWindow->show();
+    m_progressWindow->raise();
+    m_progressWindow->activateWindow();
+    return m_progressWindow;
+}
+
 void frmQuiz::openCursors()
 {
     if (m_cursorsOpened)
@@ -537,16 +575,28 @@ void frmQuiz::checkAnswer(int slot)
         m_dialogs.message(this, quiz::invalidAnswerMessage(ui.Text1->text(), ui.Text4->text()));
         return;
     case quiz::Verdict::Correct:
+        recordAnswer(true);
         m_dialogs.message(this, QString::fromLatin1(quiz::kCorrectMessage));
         if (quiz::movesOnAfterCorrect(ui.Text1->text()) && !questions.MoveNext())
             m_dialogs.message(this, QString::fromLatin1(quiz::kEndOfPoolMessage));
         m_figures->hidePictureWindow();
         return;
     case quiz::Verdict::Wrong:
+        recordAnswer(false);
         m_dialogs.message(this, QString::fromLatin1(quiz::kSorryMessage));
         ui.Combo2->appendEntry(text::trimSpaces(ui.Text1->text()));
         return;
     }
+}
+
+void frmQuiz::recordAnswer(bool correct)
+{
+    const QString number = text::trimSpaces(ui.Text1->text());
+    if (!m_progress || number.isEmpty())
+        return;
+    // Queued for the recording thread: the window does not wait for the disk.
+    m_progress->record({progress::poolKeyFor(m_loadedDatabase.get(), number), number, correct,
+                        QDateTime::currentDateTimeUtc(), progress::AnswerSource::Quiz});
 }
 
 void frmQuiz::Combo1_Click()
@@ -644,7 +694,9 @@ void frmQuiz::createExamMenu()
     m_examMenu->addSeparator();
     m_examProgress =
         named(m_examMenu->addAction(QStringLiteral("&Progress\u2026")), "mnuExamProgress");
+    // Enabled once answers are recorded.
     m_examProgress->setEnabled(false);
+    connect(m_examProgress, &QAction::triggered, this, &frmQuiz::openProgress);
 }
 
 void frmQuiz::enableExamMenu()

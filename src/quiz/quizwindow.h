@@ -23,6 +23,12 @@ namespace figures {
 class FigureController;
 }
 
+namespace progress {
+class FaultTeller;
+class Recorder;
+} // namespace progress
+class frmProgress;
+
 namespace window {
 class ChoiceCombo;
 class ClickLabel;
@@ -55,6 +61,15 @@ public:
     frmQuiz(window::Dialogs& dialogs, window::RandomSource& random, DatabaseOpener openDatabase,
             QWidget* parent = nullptr);
     ~frmQuiz() override;
+
+    // Answers given and exams finished from now on are recorded there, unseen; trouble with
+    // the progress file is told once per run. Without a recorder nothing is recorded and
+    // "Progress…" stays disabled.
+    void setProgressRecorder(progress::Recorder* recorder);
+
+    // Opens the Progress window over the recorded history, or brings the open one to the
+    // front; null without a recorder.
+    frmProgress* openProgress();
 
     // Opens both cursors on the question database and shows the first question. The first
     // showing of the window does it, before the window is painted; later calls do nothing.
@@ -166,6 +181,7 @@ private:
 
     // The answer check of slot 1 to 4.
     void checkAnswer(int slot);
+    void recordAnswer(bool correct);
     // Puts the current record of Data1 (or empty texts without one) into its bound controls.
     void bindQuestionRecord();
     // Puts the current hint record into its bound controls.
@@ -180,6 +196,9 @@ private:
     std::future<pool::Database::OpenResult> m_database;
     Controls ui{};
     figures::FigureController* m_figures = nullptr;
+    progress::Recorder* m_progress = nullptr;
+    progress::FaultTeller* m_progressFaults = nullptr;
+    QPointer<frmProgress> m_progressWindow;
     bool m_formLoaded = false;
     bool m_cursorsOpened = false;
     bool m_exiting = false;

@@ -561,7 +561,7 @@ private slots:
         QVERIFY(figure->isVisible());
         if (shown.isEmpty()) {
             // Scaled into the window, the proportions kept.
-            QCOMPARE(figure->pixmap().size(), QSize(560, 280));
+            QCOMPARE(figure->pixmap().size(), QSize(588, 294));
         } else {
             QCOMPARE(figure->text(), shown);
         }

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "examreview.h"
+
+#include "records.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmExamReview::frmExamReview(const exam::Exam& finished, qint64 finishedAtMs, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmExamReview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QString when = QDateTime::fromMSecsSinceEpoch(finishedAtMs)
+                             .toLocalTime()
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    setWindowTitle(QStringLiteral("Review of the %1 practice exam of %2")
+                       .arg(progress::elementName(finished.element()), when));
+
+    const exam::Score score = finished.score();
+    auto* layout = new QVBoxLayout(this);
+    auto* verdict =
+        new QLabel(score.passed() ? QStringLiteral("Passed") : QStringLiteral("Not passed"), this);
+    verdict->setObjectName(QStringLiteral("reviewVerdict"));
+    QFont bold = verdict->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.4);
+    verdict->setFont(bold);
+    QPalette palette = verdict->palette();
+    palette.setColor(QPalette::WindowText, score.passed() ? QColor(0, 120, 0) : QColor(170, 0, 0));
+    verdict->setPalette(palette);
+    auto* scoreLine = new QLabel(QStringLiteral("%1 of %2 correct; the pass mark is %3.")
+                                     .arg(score.correct)
+                                     .arg(score.total)
+                                     .arg(score.passMark),
+                                 this);
+    scoreLine->setObjectName(QStringLiteral("reviewScore"));
+    auto* list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("reviewList"));
+    list->setAccessibleName(QStringLiteral("Questions answered wrongly or left open"));
+    list->setWordWrap(true);
+    list->setSpacing(3);
+    list->setAlternatingRowColors(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    for (const exam::ReviewEntry& entry : finished.review()) {
+        const QString question = entry.question.isEmpty()
+                                     ? QStringLiteral("(no longer in the question database)")
+                                     : entry.question;
+        const QString given = entry.given == 0 ? QStringLiteral("not answered") : entry.givenText;
+        // One arg() for all: a pool text holding "%1" must stay as it is.
+        list->addItem(QStringLiteral("%1 (question %2): %3\nYour answer: %4\nRight answer: %5")
+                          .arg(entry.number, QString::number(entry.index + 1), question, given,
+                               entry.correctText));
+    }
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("reviewClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(verdict);
+    layout->addWidget(scoreLine);
+    layout->addWidget(list, 1);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    resize(720, 560);
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fault.h"
+
+namespace progress {
+
+QString Fault::message() const
+{
+    switch (kind) {
+    case Kind::Unwritable:
+        return QStringLiteral(
+                   "Vorpella cannot keep your progress: \"%1\" cannot be written (%2).\n\n"
+                   "The program goes on without recording this time.")
+            .arg(path, detail);
+    case Kind::MovedAside:
+        return QStringLiteral("Your progress file \"%1\" was damaged. It has been moved aside as "
+                              "\"%2\", and a new progress file has been started.")
+            .arg(path, detail);
+    case Kind::NewerVersion:
+        return QStringLiteral("Your progress file \"%1\" was written by a newer version of "
+                              "Vorpella (%2). This version leaves it untouched and does not "
+                              "record your progress.")
+            .arg(path, detail);
+    case Kind::Failed:
+        break;
+    }
+    return QStringLiteral("Vorpella could not use your progress file \"%1\": %2.")
+        .arg(path, detail);
+}
+
+} // namespace progress

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace progress {
+
+// Something the learner should hear about the progress file. The store never shows it;
+// the window that owns the store decides how.
+struct Fault {
+    enum class Kind {
+        // The data folder or the file cannot be written: nothing is recorded this run.
+        Unwritable,
+        // The file was damaged; it was moved aside (`detail` names the new name) and a new
+        // one started. Recording goes on.
+        MovedAside,
+        // A newer version of the program wrote the file: it is left as it is and nothing is
+        // recorded.
+        NewerVersion,
+        // The file opened, but a write or read failed (`detail` says why).
+        Failed,
+    };
+    Kind kind = Kind::Failed;
+    QString path;
+    QString detail;
+
+    // Whether recording goes on after it.
+    bool stopsRecording() const { return kind == Kind::Unwritable || kind == Kind::NewerVersion; }
+    QString message() const;
+};
+
+} // namespace progress
+
+Q_DECLARE_METATYPE(progress::Fault)

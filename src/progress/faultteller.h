@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "fault.h"
+
+#include <QObject>
+#include <set>
+
+class QWidget;
+
+namespace window {
+class Dialogs;
+}
+
+namespace progress {
+
+// Tells the learner about trouble with the progress file in a message box, each kind of
+// trouble once per run: recording is a side matter and must not keep interrupting study.
+class FaultTeller : public QObject {
+    Q_OBJECT
+public:
+    FaultTeller(window::Dialogs& dialogs, QWidget* parent);
+    void tell(const progress::Fault& fault);
+
+private:
+    window::Dialogs& m_dialogs;
+    QWidget* m_parent;
+    std::set<Fault::Kind> m_told;
+};
+
+} // namespace progress

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "fault.h"
+#include "records.h"
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+struct sqlite3;
+
+namespace progress {
+
+inline const QString kProgressFileName = QStringLiteral("progress.sqlite");
+
+// The schema version this program writes. Older files are migrated forward when opened;
+// a newer one is never written.
+inline constexpr int kSchemaVersion = 2;
+
+// Everything recorded, in the order it was recorded. Answers refer to `pools` by index.
+struct History {
+    struct Answer {
+        int pool = 0;
+        QString question;
+        bool correct = false;
+        qint64 answeredAtMs = 0; // UTC milliseconds since the epoch
+        AnswerSource source = AnswerSource::Quiz;
+    };
+    struct Exam {
+        int pool = 0;
+        qint64 finishedAtMs = 0;
+        int passMark = 0;
+        int score = 0;
+        std::vector<ExamQuestion> questions;
+        bool passed() const { return score >= passMark; }
+    };
+    std::vector<PoolKey> pools;
+    // Quiz and study answers, and the answers of every exam, oldest first.
+    std::vector<Answer> answers;
+    // Oldest first.
+    std::vector<Exam> exams;
+};
+
+// The learner's progress file, progress.sqlite in the user's data folder. One connection,
+// used from one thread at a time. Several connections, also from other processes, may
+// write at once: SQLite's locks order them, and a connection waits for another's
+// transaction to end (up to a few seconds) instead of failing.
+class Store {
+public:
+    struct Opened {
+        std::unique_ptr<Store> store;
+        // Set when a damaged file was moved aside and a new one started.
+        std::optional<Fault> notice;
+    };
+    using OpenResult = std::variant<Opened, Fault>;
+
+    // Opens or creates the file in `folder` (made when missing), checks it and migrates it
+    // to the current schema. A damaged file is moved aside under a dated name.
+    static OpenResult open(const QString& folder);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    const QString& filePath() const { return m_path; }
+
+    // Each call is one transaction: all of it is kept, or none.
+    std::optional<Fault> addAnswers(const std::vector<AnswerRecord>& answers);
+    // The exam, and each of its questions as an answer (one left open counts as wrong).
+    std::optional<Fault> addExam(const ExamRecord& exam);
+    std::variant<History, Fault> history() const;
+    // Empties the store; its schema stays.
+    std::optional<Fault> forget();
+
+private:
+    Store(sqlite3* db, QString path);
+    std::optional<Fault> failure(int code) const;
+    // The pool's row, added when missing; 0 after a failure, which `code` tells.
+    qint64 poolId(const PoolKey& pool, int* code);
+    int insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam);
+
+    sqlite3* m_db;
+    QString m_path;
+};
+
+} // namespace progress

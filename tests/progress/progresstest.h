@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "progress/store.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QTest>
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Helpers for the progress tests: looking into a progress file without the store.
+namespace progresstest {
+
+// A single value of a query run on the file, or an empty text when the query fails.
+inline QString queryValue(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+inline QString integrity(const QString& path)
+{
+    return queryValue(path, "PRAGMA integrity_check");
+}
+
+inline int answerCount(const QString& path)
+{
+    return queryValue(path, "SELECT count(*) FROM answers").toInt();
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline progress::AnswerRecord answer(const progress::PoolKey& pool, const QString& number,
+                                     bool correct, qint64 atSeconds,
+                                     progress::AnswerSource source = progress::AnswerSource::Quiz)
+{
+    return {pool, number, correct, QDateTime::fromSecsSinceEpoch(atSeconds, Qt::UTC), source};
+}
+
+inline progress::PoolKey technician2026()
+{
+    return {u'T', QStringLiteral("2026-2030 Technician Class Question Pool"), QDate(2026, 7, 1),
+            QDate(2030, 6, 30)};
+}
+
+inline progress::PoolKey technician2022()
+{
+    return {u'T', QStringLiteral("2022-2026 Technician Class Question Pool"), QDate(2022, 7, 1),
+            QDate(2026, 6, 30)};
+}
+
+// Opens the store, failing the test when it cannot.
+inline std::unique_ptr<progress::Store> openStore(const QString& folder)
+{
+    progress::Store::OpenResult opened = progress::Store::open(folder);
+    if (auto* fault = std::get_if<progress::Fault>(&opened)) {
+        qWarning() << fault->message();
+        return nullptr;
+    }
+    return std::move(std::get<progress::Store::Opened>(opened).store);
+}
+
+// Root may write into any folder. For the life of this object the calling thread (and the
+// threads it starts) lose that power, so that a folder's permissions count as for a user.
+class WithoutRootOverride {
+public:
+    WithoutRootOverride()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        m_valid = syscall(SYS_capget, &m_header, m_saved) == 0;
+        if (!m_valid)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &m_header, lowered);
+    }
+    ~WithoutRootOverride()
+    {
+        if (m_valid)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutRootOverride(const WithoutRootOverride&) = delete;
+    WithoutRootOverride& operator=(const WithoutRootOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_valid = false;
+};
+
+} // namespace progresstest

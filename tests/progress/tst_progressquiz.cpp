@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress/recorder.h"
+#include "progresstest.h"
+#include "quiz/quiztest.h"
+
+using namespace progresstest;
+using progress::Fault;
+
+namespace {
+
+const QString kSorry = QStringLiteral("    Sorry, try again.");
+const QString kCorrect = QStringLiteral("    Correct");
+
+// A quiz window over T1A01 (answer C), T1A02 (A) and T1A03, recording into `recorder`.
+void startQuiz(quiztest::Quiz& quiz, const QString& poolsSql, progress::Recorder& recorder)
+{
+    QVERIFY(quiz.dir.isValid());
+    fixtures::writeSqlitePool(quiz.databasePath(),
+                              {fixtures::poolRow(QStringLiteral("T1A01"), 3),
+                               fixtures::poolRow(QStringLiteral("T1A02"), 1),
+                               fixtures::poolRow(QStringLiteral("T1A03"), 2)},
+                              {}, quiztest::noFigures());
+    if (!poolsSql.isEmpty())
+        fixtures::execSql(quiz.databasePath(), poolsSql);
+    quiz.window = std::make_unique<frmQuiz>(quiz.dialogs, quiz.random, quiz.databasePath());
+    quiz.window->setProgressRecorder(&recorder);
+    quiz.window->openCursors();
+}
+
+progress::History historyOf(progress::Recorder& recorder)
+{
+    progress::History history;
+    const std::optional<Fault> fault = recorder.withStore([&](progress::Store& store) {
+        auto read = store.history();
+        if (auto* h = std::get_if<progress::History>(&read))
+            history = std::move(*h);
+        return std::optional<Fault>();
+    });
+    if (fault)
+        qWarning() << fault->message();
+    return history;
+}
+
+} // namespace
+
+class ProgressQuizTest : public QObject {
+    Q_OBJECT
+private slots:
+    void answersAreRecorded_data();
+    void answersAreRecorded();
+    void missedListStartsEmpty();
+    void unusableStoreIsToldOnce();
+};
+
+void ProgressQuizTest::answersAreRecorded_data()
+{
+    QTest::addColumn<QString>("poolsSql");
+    QTest::addColumn<progress::PoolKey>("pool");
+    QTest::addRow("database names its pools")
+        << QStringLiteral("CREATE TABLE Pools (element, title, validFrom, validTo);"
+                          "INSERT INTO Pools VALUES ('T', '2026-2030 Technician Class Question "
+                          "Pool', '2026-07-01', '2030-06-30');")
+        << technician2026();
+    QTest::addRow("database names no pools") << QString() << progress::PoolKey::unknownPeriod(u'T');
+}
+
+void ProgressQuizTest::answersAreRecorded()
+{
+    QFETCH(QString, poolsSql);
+    QFETCH(progress::PoolKey, pool);
+    QTemporaryDir data;
+    progress::Recorder recorder(data.path());
+    quiztest::Quiz quiz;
+    startQuiz(quiz, poolsSql, recorder);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+
+    quiz.clickLabel("Label8");  // wrong
+    quiz.clickLabel("Label9");  // wrong again
+    quiz.clickLabel("Label10"); // right: on to T1A02
+    quiz.clickLabel("Label8");  // right
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+
+    // The window behaves as without recording: the same messages, nothing more.
+    QCOMPARE(quiz.dialogs.messages, (QStringList{kSorry, kSorry, kCorrect, kCorrect}));
+    const progress::History history = historyOf(recorder);
+    const std::vector<std::pair<QString, bool>> expected = {{QStringLiteral("T1A01"), false},
+                                                            {QStringLiteral("T1A01"), false},
+                                                            {QStringLiteral("T1A01"), true},
+                                                            {QStringLiteral("T1A02"), true}};
+    QCOMPARE(history.answers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const progress::History::Answer& a = history.answers[i];
+        QCOMPARE(a.question, expected[i].first);
+        QCOMPARE(a.correct, expected[i].second);
+        QCOMPARE(history.pools.at(std::size_t(a.pool)), pool);
+        QCOMPARE(a.source, progress::AnswerSource::Quiz);
+        QVERIFY(a.answeredAtMs >= before.toMSecsSinceEpoch());
+        QVERIFY(a.answeredAtMs <= after.toMSecsSinceEpoch());
+    }
+}
+
+void ProgressQuizTest::missedListStartsEmpty()
+{
+    QTemporaryDir data;
+    progress::Recorder recorder(data.path());
+    {
+        quiztest::Quiz first;
+        startQuiz(first, {}, recorder);
+        first.clickLabel("Label8");
+        QCOMPARE(first.combo("Combo2")->count(), 1);
+    }
+    recorder.flush();
+    QCOMPARE(historyOf(recorder).answers.size(), std::size_t(1));
+    // The next run remembers the wrong answer, but its missed list starts empty.
+    quiztest::Quiz second;
+    startQuiz(second, {}, recorder);
+    QCOMPARE(second.combo("Combo2")->count(), 0);
+    QCOMPARE(second.combo("Combo2")->currentText(), QStringLiteral("Missed"));
+}
+
+void ProgressQuizTest::unusableStoreIsToldOnce()
+{
+    QTemporaryDir data;
+    const QString folder = data.filePath(QStringLiteral("vorpella"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    progress::Recorder recorder(folder);
+    quiztest::Quiz quiz;
+    {
+        // The recording thread starts here and keeps the lowered rights.
+        WithoutRootOverride asUser;
+        startQuiz(quiz, {}, recorder);
+    }
+    for (int i = 0; i < 3; ++i)
+        quiz.clickLabel("Label8");
+    recorder.flush();
+    QTRY_COMPARE(quiz.dialogs.messages.size(), 4);
+    QCoreApplication::processEvents();
+    QCOMPARE(quiz.dialogs.messages.count(kSorry), 3);
+    const QStringList told = quiz.dialogs.messages.filter(folder);
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.front().contains(QStringLiteral("without recording")));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QTEST_MAIN(ProgressQuizTest)
+#include "tst_progressquiz.moc"

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exam/examwindow.h"
+#include "progress/examreview.h"
+#include "progress/progresswindow.h"
+#include "progress/recorder.h"
+#include "progresstest.h"
+#include "quiz/quiztest.h"
+
+#include <QAction>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace progresstest;
+
+namespace {
+
+const QString kPoolsSql = QStringLiteral(
+    "CREATE TABLE Pools (element, title, validFrom, validTo);"
+    "INSERT INTO Pools VALUES ('T', '2026-2030 Technician Class Question Pool', '2026-07-01', "
+    "'2030-06-30');");
+
+// A quiz window over T1A01 to T1A03 and T2B01, recording into a store that already holds a
+// history: in the pool in use T1A02 and T2B01 are weak; in the older pool T2B01 is.
+struct ProgressFixture {
+    QTemporaryDir data;
+    std::unique_ptr<progress::Recorder> recorder;
+    quiztest::Quiz quiz;
+    frmProgress* window = nullptr;
+
+    void start()
+    {
+        QVERIFY(data.isValid() && quiz.dir.isValid());
+        {
+            std::unique_ptr<progress::Store> store = openStore(data.path());
+            QVERIFY(store);
+            QVERIFY(!store->addAnswers({
+                answer(technician2022(), QStringLiteral("T2B01"), false, 100),
+                answer(technician2026(), QStringLiteral("T1A01"), false, 200),
+                answer(technician2026(), QStringLiteral("T1A01"), true, 300),
+                answer(technician2026(), QStringLiteral("T1A02"), false, 400),
+                answer(technician2026(), QStringLiteral("T1A03"), true, 500),
+            }));
+            QVERIFY(
+                !store->addExam({technician2026(),
+                                 QDateTime::fromSecsSinceEpoch(600, Qt::UTC),
+                                 {{QStringLiteral("T1A03"), 1, 1}, {QStringLiteral("T2B01"), 2, 3}},
+                                 2}));
+        }
+        fixtures::writeSqlitePool(quiz.databasePath(),
+                                  {fixtures::poolRow(QStringLiteral("T1A01"), 1),
+                                   fixtures::poolRow(QStringLiteral("T1A02"), 2),
+                                   fixtures::poolRow(QStringLiteral("T1A03"), 3),
+                                   fixtures::poolRow(QStringLiteral("T2B01"), 3)},
+                                  {}, quiztest::noFigures());
+        fixtures::execSql(quiz.databasePath(), kPoolsSql);
+        recorder = std::make_unique<progress::Recorder>(data.path());
+        quiz.window = std::make_unique<frmQuiz>(quiz.dialogs, quiz.random, quiz.databasePath());
+        quiz.window->setProgressRecorder(recorder.get());
+        quiz.window->openCursors();
+        // As the learner opens it: Exam, Progress….
+        quiz.control<QAction>("mnuExamProgress")->trigger();
+        window = quiz.window->findChild<frmProgress*>(QStringLiteral("frmProgress"));
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+    }
+
+    progress::History history() const
+    {
+        progress::History read;
+        recorder->withStore([&](progress::Store& store) {
+            read = std::get<progress::History>(store.history());
+            return std::optional<progress::Fault>();
+        });
+        return read;
+    }
+
+    template <typename T> T* control(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+
+    QStringList column(const char* table, int column) const
+    {
+        QStringList cells;
+        const auto* widget = control<QTableWidget>(table);
+        for (int row = 0; row < widget->rowCount(); ++row)
+            cells << widget->item(row, column)->text();
+        return cells;
+    }
+
+    QStringList missedList() const
+    {
+        QStringList entries;
+        window::ChoiceCombo* missed = quiz.combo("Combo2");
+        for (int i = 0; i < missed->count(); ++i)
+            entries << missed->itemText(i);
+        return entries;
+    }
+
+    void doubleClickRow(const char* table, int row) const
+    {
+        auto* widget = control<QTableWidget>(table);
+        const QRect cell = widget->visualRect(widget->model()->index(row, 0));
+        // A double-click opens with a press, as the mouse gives it.
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+} // namespace
+
+class ProgressWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsThePoolInUse();
+    void studyTheseFillsTheMissedList();
+    void doubleClickShowsTheQuestion_data();
+    void doubleClickShowsTheQuestion();
+    void olderPoolIsShownApart();
+    void forgetAsksFirst_data();
+    void forgetAsksFirst();
+    void examReviewIsReadOnly();
+    void finishedExamIsRecorded();
+};
+
+void ProgressWindowTest::showsThePoolInUse()
+{
+    ProgressFixture f;
+    f.start();
+    QCOMPARE(f.control<QComboBox>("progressPool")->currentText(), QStringLiteral("Pools in use"));
+    QCOMPARE(f.column("progressWeak", 0), (QStringList{"T1A02", "T2B01"}));
+    QCOMPARE(f.column("progressWeak", 3), (QStringList{"1", "1"}));
+    QCOMPARE(f.column("progressExams", 2), (QStringList{"1 of 2 (pass mark 2)"}));
+    QCOMPARE(f.column("progressExams", 3), (QStringList{"not passed"}));
+    // Scores and their pass mark; one bar series.
+    QCOMPARE(f.control<QChartView>("progressScores")->chart()->series().size(), 2);
+    QCOMPARE(f.control<QChartView>("progressShares")->chart()->series().size(), 1);
+}
+
+void ProgressWindowTest::studyTheseFillsTheMissedList()
+{
+    ProgressFixture f;
+    f.start();
+    f.quiz.clickLabel("Label9"); // a wrong answer of this run comes first
+    QTest::mouseClick(f.control<QPushButton>("progressStudyThese"), Qt::LeftButton);
+    QCOMPARE(f.missedList(), (QStringList{"T1A01", "T1A02", "T2B01"}));
+    QCOMPARE(f.quiz.combo("Combo2")->currentText(), QStringLiteral("Missed"));
+}
+
+void ProgressWindowTest::doubleClickShowsTheQuestion_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("first weak question") << 0 << QStringLiteral("T1A02");
+    QTest::addRow("second weak question") << 1 << QStringLiteral("T2B01");
+}
+
+void ProgressWindowTest::doubleClickShowsTheQuestion()
+{
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+    ProgressFixture f;
+    f.start();
+    QCOMPARE(f.quiz.number(), QStringLiteral("T1A01"));
+    f.doubleClickRow("progressWeak", row);
+    QCOMPARE(f.quiz.number(), shown);
+    QCOMPARE(f.quiz.shownNumber(), shown);
+    QVERIFY(f.quiz.dialogs.messages.isEmpty());
+}
+
+void ProgressWindowTest::olderPoolIsShownApart()
+{
+    ProgressFixture f;
+    f.start();
+    auto* pools = f.control<QComboBox>("progressPool");
+    QCOMPARE(pools->count(), 2);
+    QCOMPARE(pools->itemText(1), technician2022().title);
+    f.window->choosePool(1);
+    QCOMPARE(f.column("progressWeak", 0), (QStringList{"T2B01"}));
+    QCOMPARE(f.column("progressExams", 0), QStringList());
+    // Its questions are not those of the quiz window: nothing goes there.
+    QVERIFY(!f.control<QPushButton>("progressStudyThese")->isEnabled());
+    f.doubleClickRow("progressWeak", 0);
+    QCOMPARE(f.quiz.number(), QStringLiteral("T1A01"));
+    QVERIFY(f.missedList().isEmpty());
+}
+
+void ProgressWindowTest::forgetAsksFirst_data()
+{
+    QTest::addColumn<bool>("reply");
+    QTest::addRow("yes: emptied") << true;
+    QTest::addRow("no: kept") << false;
+}
+
+void ProgressWindowTest::forgetAsksFirst()
+{
+    QFETCH(bool, reply);
+    ProgressFixture f;
+    f.start();
+    f.quiz.dialogs.replies = {reply};
+    QTest::mouseClick(f.control<QPushButton>("progressForget"), Qt::LeftButton);
+    QCOMPARE(f.quiz.dialogs.questions.size(), 1);
+    const progress::History after = f.history();
+    QCOMPARE(after.answers.empty(), reply);
+    QCOMPARE(after.exams.empty(), reply);
+    QCOMPARE(f.column("progressWeak", 0).isEmpty(), reply);
+    QCOMPARE(f.column("progressExams", 0).isEmpty(), reply);
+    QCOMPARE(f.control<QComboBox>("progressPool")->count(), reply ? 1 : 2);
+    // Recording goes on into the emptied store.
+    f.quiz.clickLabel("Label9");
+    QCOMPARE(f.history().answers.size(), reply ? std::size_t(1) : std::size_t(8));
+}
+
+void ProgressWindowTest::examReviewIsReadOnly()
+{
+    ProgressFixture f;
+    f.start();
+    f.doubleClickRow("progressExams", 0);
+    auto* review = f.window->findChild<frmExamReview*>(QStringLiteral("frmExamReview"));
+    QVERIFY(review);
+    QVERIFY(review->isVisible());
+    QCOMPARE(review->findChild<QLabel*>(QStringLiteral("reviewVerdict"))->text(),
+             QStringLiteral("Not passed"));
+    QCOMPARE(review->findChild<QLabel*>(QStringLiteral("reviewScore"))->text(),
+             QStringLiteral("1 of 2 correct; the pass mark is 2."));
+    auto* list = review->findChild<QListWidget*>(QStringLiteral("reviewList"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(),
+             QStringLiteral("T2B01 (question 2): Question of T2B01\nYour answer: B. T2B01 answer "
+                            "2\nRight answer: C. T2B01 answer 3"));
+    // Nothing in it can change the exam: its only button closes it.
+    const QList<QPushButton*> buttons = review->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.front()->objectName(), QStringLiteral("reviewClose"));
+    QCOMPARE(list->selectionMode(), QAbstractItemView::NoSelection);
+}
+
+void ProgressWindowTest::finishedExamIsRecorded()
+{
+    ProgressFixture f;
+    f.start();
+    f.quiz.control<QAction>("mnuExamTechnician")->trigger();
+    frmExam* exam = f.quiz.window->examWindow();
+    QVERIFY(exam);
+    // One question from each group: T1A and T2B. The first answered rightly, the second
+    // left open.
+    const QString first = exam->currentExam().question(0).number;
+    exam->choose(exam->currentExam().question(0).correct);
+    f.quiz.dialogs.replies = {true};
+    QVERIFY(exam->finishExam());
+    const progress::History history = f.history();
+    QCOMPARE(history.exams.size(), std::size_t(2));
+    const progress::History::Exam& recorded = history.exams.back();
+    QCOMPARE(history.pools.at(std::size_t(recorded.pool)), technician2026());
+    QCOMPARE(recorded.questions.size(), std::size_t(2));
+    QCOMPARE(recorded.questions[0].question, first);
+    QVERIFY(recorded.questions[0].correct());
+    QCOMPARE(recorded.questions[1].question, QStringLiteral("T2B01"));
+    QCOMPARE(recorded.questions[1].chosen, 0);
+    QCOMPARE(recorded.score, 1);
+    QCOMPARE(recorded.passMark, exam::passMark(2));
+    // Its answers count with the others.
+    QCOMPARE(history.answers.back().question, QStringLiteral("T2B01"));
+    QCOMPARE(history.answers.back().source, progress::AnswerSource::Exam);
+}
+
+QTEST_MAIN(ProgressWindowTest)
+#include "tst_progresswindow.moc"
