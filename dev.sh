@@ -5,6 +5,7 @@
 #   bash dev.sh test       install what is needed, build, run every test
 #   bash dev.sh test-asan  the same tests in an AddressSanitizer + UBSan build
 #   bash dev.sh build      install and build only
+#   bash dev.sh fuzz [S]   build the fuzz targets with clang, run each over its seeds, then S s
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -16,7 +17,7 @@ configure_and_build() { # build-dir [cmake options...]
   # CI sets VORPELLA_WERROR=ON, so that no warning lands; a user's build only warns.
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORPELLA_WERROR="${VORPELLA_WERROR:-OFF}" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${VORPELLA_BUILD_TARGET:+--target "$VORPELLA_BUILD_TARGET"}
 }
 
 run_tests() { # build-dir
@@ -39,6 +40,12 @@ case "$command" in
     configure_and_build build-asan -DVORPELLA_SANITIZE=ON -DVORPELLA_BENCHMARKS=OFF
     run_tests build-asan
     ;;
+  fuzz)
+    bash scripts/install-deps.sh
+    CC=clang-14 CXX=clang++-14 VORPELLA_BUILD_TARGET=fuzzers configure_and_build build-fuzz \
+      -DVORPELLA_FUZZ=ON -DVORPELLA_BENCHMARKS=OFF
+    bash fuzz/run.sh build-fuzz "${2:-7}"
+    ;;
   run)
     bash scripts/install-deps.sh
     configure_and_build build
@@ -47,7 +54,7 @@ case "$command" in
     exec ../../vorpella
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

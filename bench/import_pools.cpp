@@ -76,8 +76,10 @@ void BM_ImportOfficialPools(benchmark::State& state)
         contents.questions = scanAll(&problems);
         problems += poolimport::removeDuplicates(contents.questions).size();
         questions += contents.questions.size();
-        poolimport::StagedFile output(dir.filePath(QStringLiteral("Vask2.mdb")));
-        if (poolimport::writePoolDatabase(output.tempPath(), contents) || !output.commit(true))
+        auto output = poolimport::StagedFile::create(dir.filePath(QStringLiteral("Vask2.mdb")));
+        auto* staged = std::get_if<poolimport::StagedFile>(&output);
+        if (!staged || poolimport::writePoolDatabase(staged->tempPath(), contents) ||
+            staged->commit(true))
             state.SkipWithError("cannot write the database");
     }
     if (problems != 0)

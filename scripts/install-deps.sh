@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   python3
   clang-format-14 git
+  clang-14 libclang-rt-14-dev
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
   poppler-utils

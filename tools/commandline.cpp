@@ -3,12 +3,17 @@
 
 #include "pool/database.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace poolcommand {
 
 QTextStream& out()
 {
-    static QTextStream stream(stdout);
-    return stream;
+    // Never destroyed: standard output is closed by finishOutput() before the program ends.
+    static auto* stream = new QTextStream(stdout);
+    return *stream;
 }
 
 QTextStream& err()
@@ -33,6 +38,32 @@ const char* const kUsageText =
     "  1  failed; check found a damaged pool\n"
     "  2  the command line is wrong; check found a pool whose period has ended or not yet\n"
     "     begun (and nothing damaged)\n";
+
+int finishOutput(int status)
+{
+    errno = 0;
+    out().flush();
+    bool failed = out().status() != QTextStream::Ok;
+    int error = failed ? errno : 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        failed = true;
+        error = error ? error : errno;
+    }
+    // Some file systems report a failed write only when the file is closed.
+    errno = 0;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        error = error ? error : errno;
+    }
+    if (!failed)
+        return status;
+    err() << "vorpella-pool: cannot write to standard output ("
+          << (error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("write error"))
+          << ")\n";
+    err().flush();
+    return status == kOk ? kFailed : status;
+}
 
 int usage(const QString& problem)
 {

@@ -22,6 +22,10 @@ QTextStream& err();
 
 extern const char* const kUsageText;
 
+// Flushes and closes standard output after a command; a write that failed (a full disk, a
+// closed pipe) turns a success into kFailed, with a message.
+int finishOutput(int status);
+
 // Prints the problem, if any, and the usage text to standard error; returns kUsage.
 int usage(const QString& problem = {});
 

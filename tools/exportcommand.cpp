@@ -4,13 +4,22 @@
 #include "poolfile.h"
 #include "poolsource.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 using namespace poolimport;
 
 namespace poolcommand {
+
+namespace {
+int outputFailed(const QString& output, const QString& reason)
+{
+    err() << output << ": cannot write (" << reason << ")\n";
+    return kFailed;
+}
+} // namespace
 
 int exportCommand(const QStringList& arguments)
 {
@@ -25,34 +34,32 @@ int exportCommand(const QStringList& arguments)
     const auto path = databaseArgument(*positional);
     if (!path)
         return usage(QStringLiteral("export takes one database"));
-    if (sourceKind(*path) != SourceKind::Database && QFileInfo::exists(*path)) {
-        err() << *path << ": not a question database\n";
+    const auto opened = pool::Database::open(*path);
+    if (const auto* error = std::get_if<pool::StoreError>(&opened)) {
+        err() << error->message() << "\n";
         return kFailed;
     }
-
-    const SourceContents contents = readDatabase(*path);
+    const SourceContents contents =
+        readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
     for (const Problem& problem : contents.problems)
         err() << problem.message() << "\n";
     const ExportResult exported = exportText(contents.questions, contents.pools);
     for (const QString& warning : exported.warnings)
         err() << *path << ": " << warning << "\n";
+    for (const Problem& problem : exported.skipped)
+        err() << problem.message() << "\n";
     const QByteArray text = exported.text.toUtf8();
 
     if (!parser.isSet(outputOption)) {
         out().flush();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
-    } else {
-        StagedFile file(QFileInfo(parser.value(outputOption)).absoluteFilePath());
-        QFile temp(file.tempPath());
-        if (file.tempPath().isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            temp.write(text) != text.size() || !temp.flush() || !file.commit(true)) {
-            err() << parser.value(outputOption) << ": cannot write ("
-                  << (file.error().isEmpty() ? temp.errorString() : file.error()) << ")\n";
-            return kFailed;
-        }
+        if (std::fflush(stdout) != 0)
+            return outputFailed(QStringLiteral("standard output"), std::strerror(errno));
+        if (auto failure = writeAll(STDOUT_FILENO, text))
+            return outputFailed(QStringLiteral("standard output"), *failure);
+    } else if (auto failure = writeOutputFile(parser.value(outputOption), text)) {
+        return outputFailed(parser.value(outputOption), *failure);
     }
-    return contents.problems.empty() ? kOk : kFailed;
+    return contents.problems.empty() && exported.skipped.empty() ? kOk : kFailed;
 }
 
 } // namespace poolcommand

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "figureimages.h"
 
+#include "files/regularfile.h"
 #include "pooltext.h"
 
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
@@ -68,9 +71,14 @@ QImage trimMargins(const QImage& image)
 
 std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target)
 {
-    QImage picture(image.path);
+    auto opened = files::RegularFile::open(image.path);
+    if (auto* reason = std::get_if<QString>(&opened))
+        return QStringLiteral("%1: %2").arg(image.path, *reason);
+    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
+    QImageReader reader(device.get());
+    QImage picture = reader.read();
     if (picture.isNull())
-        return QStringLiteral("%1 is no readable image").arg(image.path);
+        return QStringLiteral("%1 is no readable image (%2)").arg(image.path, reader.errorString());
     if (image.crop) {
         if (!picture.rect().contains(*image.crop))
             return QStringLiteral("the part %1,%2,%3,%4 lies outside %5 (%6 x %7)")

@@ -2,6 +2,7 @@
 // vorpella-pool import: builds a question database from pool text, folders or databases.
 #include "commandline.h"
 #include "figureimages.h"
+#include "files/regularfile.h"
 #include "poolcheck.h"
 #include "poolfile.h"
 #include "poolsource.h"
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 using namespace poolimport;
 
@@ -47,13 +49,28 @@ bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
 struct FigurePlan {
     std::vector<FigureRow> rows;
     QMap<QString, FigureImage> prepared; // output file name -> image to prepare
-    QMap<QString, QString> copied;       // output file name -> file to copy unchanged
+    QMap<QString, QByteArray> copied;    // output file name -> bytes to write unchanged
     QMap<QString, QStringList> missing;  // figure name -> questions that refer to it
+    QStringList skipped;                 // source figure files that may not be read
 };
+
+// Far beyond any figure image, which takes a few hundred kilobytes at most.
+constexpr qint64 kMaxFigureBytes = qint64(16) << 20;
+
+// The bytes of a figure file named by a source database: only a regular file inside the
+// database's own folder, reached through no link that leads out of it.
+std::variant<QByteArray, QString> readSourceFigure(const FigureRow& row)
+{
+    const QString folder = QFileInfo(row.source).absoluteDir().canonicalPath();
+    const QString canonical = QFileInfo(row.file).canonicalFilePath();
+    if (!canonical.isEmpty() && !canonical.startsWith(folder + u'/'))
+        return QStringLiteral("it leads out of the database's folder");
+    return files::readRegularFile(row.file, kMaxFigureBytes);
+}
 
 FigurePlan planFigures(const std::vector<Question>& questions,
                        const std::vector<FigureRow>& sourceRows,
-                       const QMap<QString, FigureImage>& images)
+                       const QMap<QString, FigureImage>& images, const QDir& outputFolder)
 {
     FigurePlan plan;
     QSet<QString> numbers;
@@ -64,9 +81,23 @@ FigurePlan planFigures(const std::vector<Question>& questions,
         if (!numbers.contains(row.number))
             continue;
         const QString name = QFileInfo(row.file).fileName();
+        const QFileInfo info(row.file);
+        if (info.exists() || info.isSymLink()) {
+            auto bytes = readSourceFigure(row);
+            if (auto* reason = std::get_if<QString>(&bytes)) {
+                plan.skipped << QStringLiteral("%1: Figures record %2 (%3): the figure file "
+                                               "\"%4\": %5; skipped")
+                                    .arg(row.source)
+                                    .arg(row.record)
+                                    .arg(row.number, info.fileName(), *reason);
+                continue;
+            }
+            // A file that is the one beside the database already needs no copy.
+            const QString target = outputFolder.filePath(name);
+            if (QFileInfo(target).canonicalFilePath() != info.canonicalFilePath())
+                plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
+        }
         plan.rows.push_back({row.number, name, row.handling});
-        if (QFileInfo(row.file).isFile())
-            plan.copied.insert(name, row.file);
         fromSource.insert(row.number);
     }
     for (const Question& q : questions) {
@@ -89,6 +120,14 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             plan.missing[names.front()] << q.number;
     }
     return plan;
+}
+
+// Says which temporary files of an earlier, killed run were removed from `folder`.
+void removeStaleFiles(const QDir& folder)
+{
+    for (const QString& name : removeStaleTemporaryFiles(folder.path()))
+        err() << "note: removed " << folder.filePath(name)
+              << ", left behind by an interrupted run\n";
 }
 
 // The first pool named for each element that has questions; the others are noted.
@@ -117,15 +156,25 @@ std::vector<pool::PoolPeriod> poolsOfQuestions(std::vector<pool::PoolPeriod> nam
 
 int import(const ImportOptions& options)
 {
-    const QFileInfo output(options.output);
+    QFileInfo output(options.output);
+    if (output.isSymLink() && output.exists()) {
+        // Through a symbolic link, the database it points to is replaced, never the link.
+        output = QFileInfo(output.canonicalFilePath());
+    }
     if (output.isDir()) {
         err() << options.output << ": is a folder\n";
+        return kFailed;
+    }
+    if (output.exists() && !output.isFile()) {
+        err() << options.output << ": it is not a regular file; nothing written\n";
         return kFailed;
     }
     if (output.exists() && !options.force) {
         err() << options.output << ": the file exists; nothing written (--force replaces it)\n";
         return kFailed;
     }
+    const QDir folder = output.absoluteDir();
+    removeStaleFiles(folder);
 
     std::vector<Question> questions;
     std::vector<Problem> problems;
@@ -159,15 +208,32 @@ int import(const ImportOptions& options)
         return kFailed;
     }
 
-    const FigurePlan plan = planFigures(questions, sourceFigures, options.images);
+    const FigurePlan plan = planFigures(questions, sourceFigures, options.images, folder);
+    notes << plan.skipped;
+    for (const QString& note : notes)
+        err() << note << "\n";
+
+    // No file in the folder is replaced that this import did not write, unless asked.
+    if (!options.force) {
+        for (const QString& name : plan.prepared.keys() + plan.copied.keys()) {
+            if (QFileInfo::exists(folder.filePath(name)) ||
+                QFileInfo(folder.filePath(name)).isSymLink()) {
+                err() << folder.filePath(name)
+                      << ": the file exists; nothing written (--force replaces it)\n";
+                return kFailed;
+            }
+        }
+    }
+
     const size_t questionCount = questions.size();
     const auto hintCount = std::count_if(questions.begin(), questions.end(),
                                          [](const Question& q) { return !q.hint.isEmpty(); });
-    StagedFile database(output.absoluteFilePath());
-    if (database.tempPath().isEmpty()) {
-        err() << options.output << ": " << database.error() << "\n";
+    auto staged = StagedFile::create(output.absoluteFilePath());
+    if (auto* reason = std::get_if<QString>(&staged)) {
+        err() << options.output << ": " << *reason << "\n";
         return kFailed;
     }
+    StagedFile& database = std::get<StagedFile>(staged);
     if (auto error =
             writePoolDatabase(database.tempPath(), {std::move(questions), plan.rows, pools})) {
         err() << options.output << ": " << *error << "; nothing written\n";
@@ -175,42 +241,47 @@ int import(const ImportOptions& options)
     }
 
     // Every image is ready before any of them, or the database, takes its name.
-    const QDir folder = output.absoluteDir();
-    std::vector<std::unique_ptr<StagedFile>> images;
-    auto stage = [&](const QString& name) -> StagedFile* {
-        images.push_back(std::make_unique<StagedFile>(folder.filePath(name)));
-        return images.back()->tempPath().isEmpty() ? nullptr : images.back().get();
+    std::vector<StagedFile> images;
+    auto stage = [&](const QString& name) -> std::optional<QString> {
+        auto image = StagedFile::create(folder.filePath(name));
+        if (auto* reason = std::get_if<QString>(&image))
+            return *reason;
+        images.push_back(std::get<StagedFile>(std::move(image)));
+        return std::nullopt;
     };
     for (auto it = plan.prepared.cbegin(); it != plan.prepared.cend(); ++it) {
-        StagedFile* staged = stage(it.key());
-        const auto error = staged ? writeFigureImage(it.value(), staged->tempPath())
-                                  : std::optional<QString>(images.back()->error());
+        auto error = stage(it.key());
+        if (!error)
+            error = writeFigureImage(it.value(), images.back().tempPath());
         if (error) {
             err() << "figure " << it.key() << ": " << *error << "; nothing written\n";
             return kFailed;
         }
     }
     for (auto it = plan.copied.cbegin(); it != plan.copied.cend(); ++it) {
-        const QString target = folder.filePath(it.key());
-        if (QFileInfo(it.value()).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
-            continue; // already beside the database
-        StagedFile* staged = stage(it.key());
-        // QFile::copy does not overwrite, and the staged name exists already.
-        if (!staged || !QFile::remove(staged->tempPath()) ||
-            !QFile::copy(it.value(), staged->tempPath())) {
-            err() << "figure " << it.key() << ": cannot copy " << it.value()
-                  << "; nothing written\n";
+        auto error = stage(it.key());
+        if (!error) {
+            QFile copy(images.back().tempPath());
+            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                copy.write(it.value());
+            copy.close();
+            if (copy.error() != QFileDevice::NoError)
+                error = copy.errorString();
+        }
+        if (error) {
+            err() << "figure " << it.key() << ": cannot write (" << *error
+                  << "); nothing written\n";
             return kFailed;
         }
     }
-    for (auto& image : images) {
-        if (!image->commit(true)) {
-            err() << image->target() << ": " << image->error() << "; the database is not written\n";
+    for (StagedFile& image : images) {
+        if (auto error = image.commit(options.force)) {
+            err() << image.target() << ": " << *error << "; the database is not written\n";
             return kFailed;
         }
     }
-    if (!database.commit(options.force)) {
-        err() << options.output << ": " << database.error() << "; nothing written\n";
+    if (auto error = database.commit(options.force)) {
+        err() << options.output << ": " << *error << "; nothing written\n";
         return kFailed;
     }
 

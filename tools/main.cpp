@@ -6,10 +6,9 @@
 
 using namespace poolcommand;
 
-int main(int argc, char** argv)
+namespace {
+int runCommand(const QStringList& arguments)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
     const QString command = arguments.value(1);
     if (command == u"import")
         return importCommand(arguments);
@@ -23,4 +22,11 @@ int main(int argc, char** argv)
     }
     return usage(command.isEmpty() ? QString()
                                    : QStringLiteral("unknown command \"%1\"").arg(command));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return finishOutput(runCommand(app.arguments()));
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace poolimport {
@@ -27,9 +28,20 @@ QStringList checkDatabase(const pool::Database& database)
     for (int i = 0; i < 7; ++i)
         columns[i] = table.columnIndex(pool::schema::poolFields.at(i));
 
+    // The quiz window refuses a pool without questions.
+    if (table.rowCount() == 0)
+        findings << QStringLiteral("table %1 holds no questions, so Vorpella cannot use it")
+                        .arg(table.name());
     for (qsizetype row = 0; row < table.rowCount(); ++row) {
         const QString number = text::trimSpaces(table.value(row, columns[0]));
         const QString at = where(table.name(), row, number);
+        // Such a record shows as a blank question.
+        if (std::all_of(std::begin(columns), std::end(columns), [&](int column) {
+                return text::trimSpaces(table.value(row, column)).isEmpty();
+            })) {
+            findings << QStringLiteral("%1: the record is blank, all its fields are empty").arg(at);
+            continue;
+        }
         for (int i = 0; i < 7; ++i) {
             if (text::trimSpaces(table.value(row, columns[i])).isEmpty())
                 findings << QStringLiteral("%1: field %2 is empty")

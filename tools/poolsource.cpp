@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poolsource.h"
 
+#include "files/regularfile.h"
+#include "pool/figurefile.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -41,16 +43,17 @@ void requireQuestions(SourceContents& contents, const QString& file)
             wholeSourceProblem(file, Reason::NoQuestions, QStringLiteral("no questions found")));
 }
 
+// The official pools take a few hundred kilobytes.
+constexpr qint64 kMaxPoolTextBytes = qint64(64) << 20;
+
 std::optional<QByteArray> readAll(const QString& path, SourceContents& contents)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.problems.push_back(wholeSourceProblem(
-            path, Reason::Unreadable,
-            QStringLiteral("the file cannot be read (%1)").arg(file.errorString())));
+    auto read = files::readRegularFile(path, kMaxPoolTextBytes);
+    if (auto* reason = std::get_if<QString>(&read)) {
+        contents.problems.push_back(wholeSourceProblem(path, Reason::Unreadable, *reason));
         return std::nullopt;
     }
-    return file.readAll();
+    return std::get<QByteArray>(std::move(read));
 }
 
 void append(SourceContents& into, ScanResult&& scan)
@@ -92,7 +95,8 @@ SourceContents readQuestionFolder(const QString& path)
     SourceContents contents;
     const QDir dir(path);
     QStringList names;
-    for (const QString& name : dir.entryList(QDir::Files)) {
+    // Pipes and devices are listed too, so that they are reported rather than left out.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::System)) {
         // Only files named like a question number; anything else in the folder is not ours.
         if (name.size() == 5 && officialOrderKey(name).at(0) != u'~')
             names << name;
@@ -166,10 +170,21 @@ SourceContents readDatabase(const pool::Database& database)
         const int number = figures->columnIndex(pool::schema::numberField);
         const int image = figures->columnIndex(pool::schema::figureFileField);
         const int handling = figures->columnIndex(pool::schema::figureHandlingField);
-        for (qsizetype row = 0; row < figures->rowCount(); ++row)
-            contents.figures.push_back({text::trimSpaces(figures->value(row, number)),
-                                        folder.absoluteFilePath(figures->value(row, image)),
-                                        figures->value(row, handling)});
+        for (qsizetype row = 0; row < figures->rowCount(); ++row) {
+            const QString name = text::trimSpaces(figures->value(row, image));
+            const QString questionNumber = text::trimSpaces(figures->value(row, number));
+            // The database is untrusted: a name must not reach files outside its folder.
+            if (const auto problem =
+                    pool::figureFileProblem(name, QStringLiteral("the database's folder"))) {
+                contents.notes << QStringLiteral("%1: Figures record %2 (%3): %4; skipped")
+                                      .arg(file)
+                                      .arg(row + 1)
+                                      .arg(questionNumber, *problem);
+                continue;
+            }
+            contents.figures.push_back({questionNumber, folder.absoluteFilePath(name),
+                                        figures->value(row, handling), file, int(row + 1)});
+        }
     }
     contents.pools = database.pools();
     requireQuestions(contents, file);
@@ -226,14 +241,51 @@ std::vector<Problem> removeDuplicates(std::vector<Question>& questions)
 }
 
 namespace {
-// A field on one line: the text format has no line breaks inside a field.
+// A field on one line: the text format has no line breaks inside a field, and the import
+// reads a tab as a space.
 QString oneLine(const QString& field)
 {
     QString s = field;
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(u'\n', u' ');
     s.replace(u'\r', u' ');
+    s.replace(u'\t', u' ');
     return s.trimmed();
+}
+
+bool hasControlCharacters(const QString& field)
+{
+    return std::any_of(field.cbegin(), field.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+               c.unicode() == 0x7f;
+    });
+}
+
+// Why the block of `written` would not read back as that question, if it would not.
+std::optional<QString> blockProblem(const Question& written, const QString& block,
+                                    const Question& original)
+{
+    if (written.question.isEmpty())
+        return QStringLiteral("the question is empty");
+    for (int k = 0; k < 4; ++k) {
+        if (written.answers[k].isEmpty())
+            return QStringLiteral("answer %1 is empty").arg(QChar(u'A' + k));
+    }
+    QStringList fields{original.question};
+    fields.append(QStringList(original.answers.begin(), original.answers.end()));
+    if (std::any_of(fields.cbegin(), fields.cend(), hasControlCharacters))
+        return QStringLiteral("a field holds control characters (such as NUL), which the "
+                              "text cannot carry");
+    const ScanResult again = scanPoolText(block, {});
+    if (again.questions.size() != 1 || !again.problems.empty())
+        return QStringLiteral("its text would not read back as one question (a line of it "
+                              "reads as a header, an answer line or an end marker)");
+    const Question& read = again.questions.front();
+    if (read.number != written.number || read.question != written.question ||
+        read.answers != written.answers || read.answer != written.answer ||
+        read.reference != written.reference)
+        return QStringLiteral("its text would read back otherwise");
+    return std::nullopt;
 }
 } // namespace
 
@@ -243,6 +295,32 @@ ExportResult exportText(const std::vector<Question>& questions,
     ExportResult result;
     QSet<QChar> headed;
     for (const Question& q : questions) {
+        Question written = q;
+        written.question = oneLine(q.question);
+        for (int k = 0; k < 4; ++k)
+            written.answers[k] = oneLine(q.answers[k]);
+        written.reference =
+            q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());
+        QString block = headerLine(written);
+        block += u'\n';
+        block += written.question;
+        block += u'\n';
+        for (int k = 0; k < 4; ++k) {
+            block += QChar(u'A' + k);
+            block += QStringLiteral(". ");
+            block += written.answers[k];
+            block += u'\n';
+        }
+        block += QStringLiteral("~~\n\n");
+        if (auto problem = blockProblem(written, block, q)) {
+            result.skipped.push_back({q.file, q.line, Reason::BadRecord,
+                                      *problem + QStringLiteral("; left out"), q.number});
+            continue;
+        }
+        if (!q.hint.isEmpty() && written.reference.isEmpty())
+            result.warnings << QStringLiteral(
+                                   "%1: the hint is not a rule reference and is left out")
+                                   .arg(q.number);
         const QChar element = q.number.isEmpty() ? QChar() : q.number.front();
         if (!headed.contains(element)) {
             headed.insert(element);
@@ -255,24 +333,7 @@ ExportResult exportText(const std::vector<Question>& questions,
                 break;
             }
         }
-        Question header = q;
-        header.reference =
-            q.hint.isEmpty() ? QString() : referenceFromHint(q.hint).value_or(QString());
-        if (!q.hint.isEmpty() && header.reference.isEmpty())
-            result.warnings << QStringLiteral(
-                                   "%1: the hint is not a rule reference and is left out")
-                                   .arg(q.number);
-        result.text += headerLine(header);
-        result.text += u'\n';
-        result.text += oneLine(q.question);
-        result.text += u'\n';
-        for (int k = 0; k < 4; ++k) {
-            result.text += QChar(u'A' + k);
-            result.text += QStringLiteral(". ");
-            result.text += oneLine(q.answers[k]);
-            result.text += u'\n';
-        }
-        result.text += QStringLiteral("~~\n\n");
+        result.text += block;
     }
     return result;
 }

@@ -11,15 +11,29 @@
 namespace poolimport {
 
 struct FigureRow {
+    FigureRow() = default;
+    FigureRow(QString number_, QString file_, QString handling_, QString source_ = {},
+              int record_ = 0)
+        : number(std::move(number_))
+        , file(std::move(file_))
+        , handling(std::move(handling_))
+        , source(std::move(source_))
+        , record(record_)
+    {
+    }
+
     QString number;
     QString file;
     QString handling;
+    QString source; // for a row from a database: the database, and the record number
+    int record = 0;
 };
 
 struct SourceContents {
     std::vector<Question> questions;
     std::vector<Problem> problems;
-    // From a database source: its figure rows, the file as an absolute path.
+    // From a database source: its figure rows, the file as an absolute path inside the
+    // database's folder. Rows whose file name leads elsewhere are left out and told here.
     std::vector<FigureRow> figures;
     // The pools whose title or period the source names, by the letter of their questions.
     std::vector<pool::PoolPeriod> pools;
@@ -48,9 +62,13 @@ struct ExportResult {
     QString text;
     // Hints that have no rule-reference form and so cannot be written into a header.
     QStringList warnings;
+    // Questions left out because the import would refuse their block or read it otherwise
+    // (an empty field, control characters, a line that reads as a header or answer).
+    std::vector<Problem> skipped;
 };
 // The questions as official pool text, one block per question, each ending with "~~". The
-// title and Effective lines of a pool stand before the first question of its element.
+// title and Effective lines of a pool stand before the first question of its element. Every
+// block written reads back as its question.
 ExportResult exportText(const std::vector<Question>& questions,
                         const std::vector<pool::PoolPeriod>& pools = {});
 

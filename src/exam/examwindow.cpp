@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "examwindow.h"
 
+#include "files/regularfile.h"
 #include "pool/database.h"
 #include "window/dialogs.h"
 #include "window/programicon.h"
@@ -9,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -434,16 +436,17 @@ const QPixmap* frmExam::figurePixmap(const QString& file, QString* error)
     }
     // Figures lie beside the question database; a device or pipe could block the reader.
     const QFileInfo info(QFileInfo(m_database->path()).absoluteDir().filePath(file));
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         *error = QStringLiteral("there is no such file");
         return nullptr;
     }
-    if (!info.isFile()) {
-        *error = QStringLiteral("it is not a picture file");
+    auto opened = files::RegularFile::open(info.filePath());
+    if (const auto* reason = std::get_if<QString>(&opened)) {
+        *error = *reason;
         return nullptr;
     }
-    const QString path = info.filePath();
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
+    QImageReader reader(device.get());
     QImage image = reader.read();
     if (image.isNull()) {
         *error = reader.errorString();

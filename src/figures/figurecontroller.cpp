@@ -154,10 +154,16 @@ void FigureController::miss()
 
 void FigureController::Command11_Click()
 {
-    if (m_figureShown)
+    if (m_figureShown) {
         showModeless(picture());
-    else
-        showModeless(table());
+        return;
+    }
+    TableWindow& window = table();
+    if (const auto error = window.loadDocument())
+        m_dialogs.message(
+            m_showPictureButton->window(),
+            QStringLiteral("The table \"%1\" cannot be shown: %2.").arg(kTableFileName, *error));
+    showModeless(window);
 }
 
 void FigureController::hidePictureWindow()

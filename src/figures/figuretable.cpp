@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "figurecontroller.h"
 #include "pool/database.h"
+#include "pool/figurefile.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -93,14 +94,7 @@ FigureTable figureTableFor(const pool::Database* database)
 
 std::optional<QString> figureNameProblem(const QString& file)
 {
-    if (file.isEmpty())
-        return QStringLiteral("the figure has no file name");
-    if (QDir::isAbsolutePath(file) || file.startsWith(u'/') || file.startsWith(u'\\'))
-        return QStringLiteral("the file name must be relative to the program's folder");
-    const QStringList parts = QString(file).replace(u'\\', u'/').split(u'/');
-    if (parts.contains(QStringLiteral("..")))
-        return QStringLiteral("the file name must not lead out of the program's folder");
-    return std::nullopt;
+    return pool::figureFileProblem(file, QStringLiteral("the program's folder"));
 }
 
 const FigureEntry* findFigure(const FigureTable& table, const QString& number)

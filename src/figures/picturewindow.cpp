@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picturewindow.h"
 
+#include "files/regularfile.h"
 #include "window/secondarywindow.h"
 #include "window/twips.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -48,11 +49,13 @@ void PictureWindow::setImageVisible(bool visible)
 
 std::optional<QString> PictureWindow::loadPicture(const QString& file)
 {
-    // A device or pipe could block the program while it is read.
-    const QFileInfo info(file);
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("it is not a picture file");
-    QImageReader reader(file);
+    auto opened = files::RegularFile::open(file);
+    if (auto* reason = std::get_if<QString>(&opened))
+        return *reason;
+    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
+    if (!device)
+        return QStringLiteral("it cannot be read");
+    QImageReader reader(device.get());
     const QImage image = reader.read();
     if (image.isNull())
         return reader.errorString();

@@ -111,6 +111,10 @@ constexpr int kMaxParameterDigits = 10;
 // Every row of a table gets as many cells as its widest row, so one very wide row could
 // make a small file fill the memory. Cells beyond this go into the last one.
 constexpr std::size_t kMaxColumns = 64;
+// A table costs rows times columns however few cells its rows name, so a short file could
+// claim millions. A table document holds a few hundred cells; rows past this many cells in
+// all are kept as lines of text with their cells apart by tabs.
+constexpr std::size_t kMaxTableCells = 4096;
 
 class Parser {
 public:
@@ -383,7 +387,7 @@ private:
         if (state().inTable) {
             m_cell.push_back(std::move(m_paragraph));
         } else {
-            m_tableOpen = false;
+            closeTable();
             m_blocks.push_back(Block{std::move(m_paragraph), {}, false});
         }
         m_paragraph = Paragraph{};
@@ -412,12 +416,49 @@ private:
                 last.insert(last.end(), m_row[extra].begin(), m_row[extra].end());
             m_row.resize(kMaxColumns);
         }
+        // A row without cells still takes one in the table.
+        const std::size_t columns =
+            std::max({std::size_t(1), m_tableOpen ? m_tableColumns : 0, m_row.size()});
+        const std::size_t rows = m_tableOpen ? m_blocks.back().rows.size() + 1 : 1;
+        if (m_cellsBefore + rows * columns > kMaxTableCells) {
+            rowAsParagraph();
+            return;
+        }
         if (!m_tableOpen) {
             m_blocks.push_back(Block{{}, {}, true});
             m_tableOpen = true;
         }
+        m_tableColumns = columns;
         m_blocks.back().rows.push_back(std::move(m_row));
         m_row.clear();
+    }
+
+    void rowAsParagraph()
+    {
+        closeTable();
+        Paragraph line;
+        bool firstCell = true;
+        for (Cell& cell : m_row) {
+            if (!firstCell)
+                line.runs.push_back(Run{QStringLiteral("\t"), CharState{}});
+            firstCell = false;
+            for (Paragraph& paragraph : cell) {
+                line.alignment = paragraph.alignment;
+                for (Run& run : paragraph.runs)
+                    line.runs.push_back(std::move(run));
+            }
+        }
+        m_blocks.push_back(Block{std::move(line), {}, false});
+        m_row.clear();
+    }
+
+    // The cells of a finished table count against the limit for the whole document.
+    void closeTable()
+    {
+        if (m_tableOpen)
+            m_cellsBefore += m_blocks.back().rows.size() * m_tableColumns;
+        m_tableOpen = false;
+        m_tableColumns = 0;
     }
 
     void finish()
@@ -440,6 +481,8 @@ private:
     Cell m_cell;
     Row m_row;
     bool m_tableOpen = false;
+    std::size_t m_tableColumns = 0; // of the open table: its widest row
+    std::size_t m_cellsBefore = 0;  // of the tables before it
 };
 
 QTextCharFormat charFormat(const CharState& chars)

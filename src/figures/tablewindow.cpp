@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tablewindow.h"
 
+#include "files/regularfile.h"
 #include "rtfreader.h"
 #include "window/secondarywindow.h"
 #include "window/twips.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTextEdit>
 
@@ -33,24 +34,19 @@ TableWindow::TableWindow()
     m_richText->setGeometry(window::twipsRect(120, 240, 8655, 4575));
 }
 
-void TableWindow::showEvent(QShowEvent* event)
+std::optional<QString> TableWindow::loadDocument()
 {
-    if (!m_loaded) {
-        m_loaded = true;
-        loadDocument();
-    }
-    QWidget::showEvent(event);
-}
-
-void TableWindow::loadDocument()
-{
-    QFile file(kTableFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.read(kMaxDocumentBytes + 1);
-    if (bytes.size() > kMaxDocumentBytes)
-        return;
-    rtf::read(bytes, *m_richText->document());
+    if (m_loaded)
+        return std::nullopt;
+    m_loaded = true;
+    const QFileInfo info(kTableFileName);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    auto read = files::readRegularFile(kTableFileName, kMaxDocumentBytes);
+    if (auto* reason = std::get_if<QString>(&read))
+        return *reason;
+    rtf::read(std::get<QByteArray>(read), *m_richText->document());
+    return std::nullopt;
 }
 
 } // namespace figures

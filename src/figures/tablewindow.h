@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 class QTextEdit;
 
@@ -9,19 +10,19 @@ namespace figures {
 
 inline const QString kTableFileName = QStringLiteral("NTO-1.rtf");
 
-// frmTable: the table document "NTO-1.rtf" from the working directory, read when the
-// window is first shown. A missing or unreadable file leaves the box empty.
+// frmTable: the table document "NTO-1.rtf" from the working directory, read before the
+// window is first shown.
 class TableWindow : public QWidget {
     Q_OBJECT
 public:
     TableWindow();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // Reads the document into the box the first time; later calls do nothing. A missing
+    // file leaves the box empty without a word: the document is optional. Any other
+    // failure leaves it empty too and says why.
+    std::optional<QString> loadDocument();
 
 private:
-    void loadDocument();
-
     QTextEdit* m_richText;
     bool m_loaded = false;
 };

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "database.h"
 
+#include "files/regularfile.h"
 #include "jetreader.h"
 #include "sqlitereader.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace pool {
@@ -14,24 +14,29 @@ QString StoreError::message() const
     return QStringLiteral("The question database \"%1\" cannot be used: %2.").arg(path, reason);
 }
 
-FileFormat detectFormat(const QString& path)
+FileFormat formatOf(QByteArrayView head)
 {
-    QFileInfo info(path);
-    if (!info.exists())
-        return FileFormat::Missing;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return FileFormat::Unreadable;
-    const QByteArray head = file.read(32);
-    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    if (head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return FileFormat::SQLite;
-    if (head.size() >= 20 && head.mid(0, 4) == QByteArray("\x00\x01\x00\x00", 4)) {
-        if (head.mid(4, 15) == "Standard Jet DB")
+    if (head.size() >= 20 && head.first(4) == QByteArrayView("\x00\x01\x00\x00", 4)) {
+        if (head.sliced(4, 15) == "Standard Jet DB")
             return FileFormat::Jet;
-        if (head.mid(4, 15) == "Standard ACE DB")
+        if (head.sliced(4, 15) == "Standard ACE DB")
             return FileFormat::AccessAccdb;
     }
     return FileFormat::Unknown;
+}
+
+FileFormat detectFormat(const QString& path)
+{
+    auto opened = files::RegularFile::open(path);
+    if (std::holds_alternative<QString>(opened))
+        return QFileInfo(path).isSymLink() || QFileInfo::exists(path) ? FileFormat::Unreadable
+                                                                      : FileFormat::Missing;
+    const auto head = std::get<files::RegularFile>(opened).read(32);
+    if (const auto* bytes = std::get_if<QByteArray>(&head))
+        return formatOf(*bytes);
+    return FileFormat::Unreadable;
 }
 
 namespace {
@@ -139,14 +144,42 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                                         std::move(figures), std::move(pools)));
 }
 
+namespace {
+// What a log beside the database holds: nothing when there is no such file.
+std::variant<QByteArray, QString> readLog(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QByteArray();
+    auto read = files::readRegularFile(path, maxBytes);
+    if (auto* reason = std::get_if<QString>(&read))
+        return QStringLiteral("its log \"%1\" cannot be read: %2").arg(info.fileName(), *reason);
+    return read;
+}
+} // namespace
+
+Database::OpenResult Database::fromSQLite(const QString& path, QByteArray bytes,
+                                          const OpenOptions& options)
+{
+    ReadResult read = readSQLiteTables(std::move(bytes), schemaRequests(), options.sqliteTimeoutMs);
+    if (auto* reason = std::get_if<QString>(&read))
+        return StoreError{path, *reason};
+    return fromTables(path, std::move(std::get<std::vector<Table>>(read)));
+}
+
 Database::OpenResult Database::open(const QString& path, const OpenOptions& options)
 {
-    ReadResult read;
-    switch (detectFormat(path)) {
+    auto opened = files::RegularFile::open(path);
+    if (auto* reason = std::get_if<QString>(&opened))
+        return StoreError{path, *reason};
+    files::RegularFile& file = std::get<files::RegularFile>(opened);
+    auto head = file.read(32);
+    if (auto* reason = std::get_if<QString>(&head))
+        return StoreError{path, *reason};
+
+    switch (formatOf(std::get<QByteArray>(head))) {
     case FileFormat::Missing:
-        return StoreError{path, QStringLiteral("the file does not exist")};
     case FileFormat::Unreadable:
-        return StoreError{path, QStringLiteral("the file cannot be read")};
     case FileFormat::Unknown:
         return StoreError{path, QStringLiteral("the file is neither an SQLite database nor an "
                                                "Access (Jet 3 or Jet 4) database")};
@@ -154,16 +187,44 @@ Database::OpenResult Database::open(const QString& path, const OpenOptions& opti
         return StoreError{path, QStringLiteral("it is an Access 2007 or later database, which is "
                                                "not supported; save it in Access 2000-2003 "
                                                "format")};
+    case FileFormat::Jet: {
+        ReadResult read = readJetTables(path, file.size(), schemaRequests(), options);
+        if (auto* reason = std::get_if<QString>(&read))
+            return StoreError{path, *reason};
+        return fromTables(path, std::move(std::get<std::vector<Table>>(read)));
+    }
     case FileFormat::SQLite:
-        read = readSQLiteTables(path, schemaRequests());
-        break;
-    case FileFormat::Jet:
-        read = readJetTables(path, schemaRequests(), options);
         break;
     }
-    if (auto* reason = std::get_if<QString>(&read))
+
+    const QString tooLarge = files::tooLargeReason(options.maxFileBytes);
+    if (file.size() > options.maxFileBytes)
+        return StoreError{path, tooLarge};
+    auto rest = file.read(options.maxFileBytes + 1 - std::get<QByteArray>(head).size());
+    if (auto* reason = std::get_if<QString>(&rest))
         return StoreError{path, *reason};
-    return fromTables(path, std::move(std::get<std::vector<Table>>(read)));
+    QByteArray bytes = std::get<QByteArray>(head) + std::get<QByteArray>(rest);
+    if (bytes.size() > options.maxFileBytes)
+        return StoreError{path, tooLarge};
+
+    // Changes still in the write-ahead log, or a transaction left half done beside its
+    // rollback journal, are settled on private copies; the user's folder is only read.
+    const auto wal = readLog(path + QStringLiteral("-wal"), options.maxFileBytes);
+    const auto journal = readLog(path + QStringLiteral("-journal"), options.maxFileBytes);
+    for (const auto* log : {&wal, &journal}) {
+        if (auto* reason = std::get_if<QString>(log))
+            return StoreError{path, *reason};
+    }
+    const QByteArray& walBytes = std::get<QByteArray>(wal);
+    const QByteArray& journalBytes = std::get<QByteArray>(journal);
+    if (!walBytes.isEmpty() || !journalBytes.isEmpty()) {
+        auto settled = applySQLiteLogs(bytes, walBytes, journalBytes, options.sqliteTimeoutMs,
+                                       options.maxFileBytes);
+        if (auto* reason = std::get_if<QString>(&settled))
+            return StoreError{path, *reason};
+        bytes = std::move(std::get<QByteArray>(settled));
+    }
+    return fromSQLite(path, std::move(bytes), options);
 }
 
 } // namespace pool

@@ -59,7 +59,13 @@ struct OpenOptions {
     QString jetReaderPath;
     int jetTimeoutMs = 10000;
     qint64 jetMemoryLimitBytes = qint64(2) << 30;
+    // What the Access reader may write grows with the file's size up to this ceiling.
     qint64 jetOutputLimitBytes = qint64(1) << 30;
+    // Reading an SQLite database stops after this much processor time.
+    int sqliteTimeoutMs = 10000;
+    // A question database (and each of its logs) larger than this is refused; the official
+    // pools take about a megabyte.
+    qint64 maxFileBytes = qint64(1) << 30;
 };
 
 // The question database, read once into memory. The file's content decides its format:
@@ -68,6 +74,9 @@ class Database {
 public:
     using OpenResult = std::variant<std::shared_ptr<const Database>, StoreError>;
     static OpenResult open(const QString& path, const OpenOptions& options = {});
+    // The same from the bytes of an SQLite database; `path` only names it in messages.
+    static OpenResult fromSQLite(const QString& path, QByteArray bytes,
+                                 const OpenOptions& options = {});
 
     // Checks a set of loaded tables against the schema and indexes the find fields.
     static OpenResult fromTables(const QString& path, std::vector<Table> tables);
@@ -93,6 +102,9 @@ private:
 };
 
 enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };
+// The format of a file, from its first 32 bytes. Anything but a readable regular file is
+// Missing or Unreadable.
 FileFormat detectFormat(const QString& path);
+FileFormat formatOf(QByteArrayView head);
 
 } // namespace pool

@@ -175,7 +175,9 @@ QString refusal(QByteArrayView output)
     return damaged(QString::fromUtf8(message));
 }
 
-ReadResult parseOutput(QByteArrayView output, const std::vector<TableRequest>& requests)
+} // namespace
+
+ReadResult parseJetOutput(QByteArrayView output, const std::vector<TableRequest>& requests)
 {
     if (!output.startsWith("VJD1"))
         return damaged(kMalformed);
@@ -197,10 +199,20 @@ ReadResult parseOutput(QByteArrayView output, const std::vector<TableRequest>& r
         }
     }
 }
-} // namespace
 
-ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& requests,
-                         const OpenOptions& options)
+qint64 jetOutputLimit(qint64 fileSize, qint64 ceiling)
+{
+    // Each value comes with a 4-byte length, each record with a tag; a Jet record holds
+    // its values in fewer bytes than that, and text grows at most threefold as UTF-8.
+    constexpr qint64 kBase = qint64(1) << 20;
+    constexpr qint64 kPerFileByte = 16;
+    if (fileSize > (ceiling - kBase) / kPerFileByte)
+        return ceiling;
+    return std::min(ceiling, kBase + kPerFileByte * fileSize);
+}
+
+ReadResult readJetTables(const QString& path, qint64 fileSize,
+                         const std::vector<TableRequest>& requests, const OpenOptions& options)
 {
     const ReaderLocation reader = locateReader(options);
     if (reader.program.isEmpty())
@@ -243,12 +255,13 @@ ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& r
     }
 
     QByteArray output;
-    const QString tooLarge =
-        QStringLiteral("its reader gave more than %1 bytes").arg(options.jetOutputLimitBytes);
+    const qint64 outputLimit = jetOutputLimit(fileSize, options.jetOutputLimitBytes);
+    const QString tooLarge = QStringLiteral("its reader gave more than %1 bytes").arg(outputLimit);
     std::optional<QString> stopped;
     for (;;) {
-        output += process.readAllStandardOutput();
-        if (output.size() > options.jetOutputLimitBytes) {
+        // Only what the limit allows is taken in, however much the reader has written.
+        output += process.read(outputLimit + 1 - output.size());
+        if (output.size() > outputLimit) {
             stopped = tooLarge;
             break;
         }
@@ -267,8 +280,8 @@ ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& r
         return damaged(*stopped);
     }
     // What the reader wrote just before it ended.
-    output += process.readAllStandardOutput();
-    if (output.size() > options.jetOutputLimitBytes)
+    output += process.read(outputLimit + 1 - output.size());
+    if (output.size() > outputLimit)
         return damaged(tooLarge);
 
     if (process.exitStatus() == QProcess::CrashExit)
@@ -278,7 +291,7 @@ ReadResult readJetTables(const QString& path, const std::vector<TableRequest>& r
         return damaged(QStringLiteral("its reader failed with status %1").arg(status));
     if (status == kReaderRefused)
         return refusal(output);
-    return parseOutput(output, requests);
+    return parseJetOutput(output, requests);
 }
 
 } // namespace pool

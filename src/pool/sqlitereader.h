@@ -3,6 +3,7 @@
 
 #include "table.h"
 
+#include <QByteArray>
 #include <QString>
 #include <variant>
 #include <vector>
@@ -17,7 +18,20 @@ struct TableRequest {
 };
 using ReadResult = std::variant<std::vector<Table>, QString>;
 
-// Reads tables from an SQLite 3 file, opened read-only. Records come in rowid order.
-ReadResult readSQLiteTables(const QString& path, const std::vector<TableRequest>& requests);
+// Reads tables from the bytes of an SQLite 3 database, in memory: nothing is written
+// anywhere. The database is untrusted, so it is read with SQLite's defensive settings,
+// without views or triggers, with limits on lengths, and stopped at `deadline`. Only real
+// tables are read; a view or virtual table of a requested name is refused. Records come
+// in rowid order.
+ReadResult readSQLiteTables(QByteArray database, const std::vector<TableRequest>& requests,
+                            int timeoutMs);
+
+// The database with what its write-ahead log (`wal`) holds and what its rollback journal
+// (`journal`) takes back, both given as bytes; either may be empty. The work happens on
+// private copies in a temporary folder, never beside the user's file. A result larger than
+// `maxBytes` is refused.
+std::variant<QByteArray, QString> applySQLiteLogs(const QByteArray& database, const QByteArray& wal,
+                                                  const QByteArray& journal, int timeoutMs,
+                                                  qint64 maxBytes);
 
 } // namespace pool

@@ -527,7 +527,7 @@ private slots:
             << "The figure \"gone.png\" cannot be shown: there is no such file.";
         QTest::addRow("a folder")
             << "sub"
-            << "The figure \"sub\" cannot be shown: it is not a picture file.";
+            << "The figure \"sub\" cannot be shown: it is not a regular file but a folder.";
         QTest::addRow("out of the folder")
             << "../fig.png"
             << "The figure \"../fig.png\" cannot be shown: the file name must not lead out of the "

@@ -78,7 +78,8 @@ private slots:
     void missBeforeAnyHitCreatesBothWindowsHidden();
     void figureShownStaysAfterMiss();
     void tableWindowShowsDocument();
-    void tableWindowMissingFileIsEmpty();
+    void tableWindowWithoutDocument_data();
+    void tableWindowWithoutDocument();
     void closeBoxDiscardsPictureWindow();
     void unreadableFigure_data();
     void unreadableFigure();
@@ -405,14 +406,46 @@ void TestFigureWindows::tableWindowShowsDocument()
     QVERIFY(!text.contains(u"Arial"));
 }
 
-void TestFigureWindows::tableWindowMissingFileIsEmpty()
+void TestFigureWindows::tableWindowWithoutDocument_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // empty: none
+    // The document is optional: without it the box stays empty without a word.
+    QTest::addRow("missing") << u""_s << u""_s;
+    // Reading these must neither block the program nor fail without a word.
+    QTest::addRow("named pipe")
+        << u"pipe"_s
+        << u"The table \"NTO-1.rtf\" cannot be shown: it is not a regular file but a named pipe."_s;
+    QTest::addRow("folder")
+        << u"folder"_s
+        << u"The table \"NTO-1.rtf\" cannot be shown: it is not a regular file but a folder."_s;
+    QTest::addRow("link loop")
+        << u"loop"_s
+        << u"The table \"NTO-1.rtf\" cannot be shown: its symbolic links lead round in a circle."_s;
+}
+
+void TestFigureWindows::tableWindowWithoutDocument()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo("NTO-1.rtf", 0600), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(u"NTO-1.rtf"_s));
+    else if (kind == u"loop")
+        QVERIFY(QFile::link(u"NTO-1.rtf"_s, u"NTO-1.rtf"_s));
+
     m_controller->figureStep(u"G1A01"_s);
     m_controller->Command11_Click();
     TableWindow* table = m_controller->tableWindow();
     QVERIFY(table->isVisible());
     QVERIFY(table->findChild<QTextEdit*>(u"RichTextBox1"_s)->document()->isEmpty());
-    QVERIFY(m_dialogs.messages.isEmpty());
+    QCOMPARE(m_dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
+
+    // Once said is enough: showing the table again reads nothing and says nothing.
+    table->hide();
+    m_controller->Command11_Click();
+    QCOMPARE(m_dialogs.messages.size(), message.isEmpty() ? 0 : 1);
 }
 
 void TestFigureWindows::closeBoxDiscardsPictureWindow()

@@ -111,6 +111,8 @@ private slots:
     void alignmentAndSize();
     void deepNesting();
     void veryWideRow();
+    void manyCellsStayBounded_data();
+    void manyCellsStayBounded();
     void aftDocument();
     void cxrefExamples_data();
     void cxrefExamples();
@@ -251,8 +253,9 @@ void TestRtfReader::deepNesting()
 
 void TestRtfReader::veryWideRow()
 {
+    // Few rows before it, so that the table stays within the limit on cells.
     QByteArray rtf = "{\\rtf1 ";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 10; ++i)
         rtf += "\\intbl x\\cell\\row ";
     rtf += "\\intbl ";
     for (int i = 0; i < 500; ++i)
@@ -261,11 +264,46 @@ void TestRtfReader::veryWideRow()
     const auto document = toDocument(rtf);
     QTextTable* table = firstTable(*document);
     QVERIFY(table);
-    QCOMPARE(table->rows(), 1001);
+    QCOMPARE(table->rows(), 11);
     QCOMPARE(table->columns(), 64);
     // Nothing is lost: the cells beyond the last column are kept in it.
     QCOMPARE(document->toPlainText().count(u'y'), 500);
-    QCOMPARE(describeCell(table->cellAt(1000, 63)).count(u'y'), 500 - 63);
+    QCOMPARE(describeCell(table->cellAt(10, 63)).count(u'y'), 500 - 63);
+}
+
+void TestRtfReader::manyCellsStayBounded_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("cellsWritten"); // each holds one "x"
+    const QByteArray cell = "\\intbl x\\cell ";
+    QByteArray narrowThenWide = "{\\rtf1 ";
+    for (int i = 0; i < 1000; ++i)
+        narrowThenWide += cell + "\\row ";
+    narrowThenWide += cell.repeated(64) + "\\row}";
+    QTest::addRow("narrow rows, then a wide one") << narrowThenWide << 1000 + 64;
+    QTest::addRow("many wide rows")
+        << "{\\rtf1 " + (cell.repeated(64) + "\\row ").repeated(200) + "}" << 64 * 200;
+    QTest::addRow("tables apart") << "{\\rtf1 " +
+                                         (cell.repeated(60) + "\\row\\pard x\\par ").repeated(100) +
+                                         "}"
+                                  << 60 * 100 + 100;
+    QTest::addRow("rows without cells")
+        << "{\\rtf1 x" + QByteArray("\\row ").repeated(30000) + "}" << 1;
+}
+
+void TestRtfReader::manyCellsStayBounded()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, cellsWritten);
+    const auto document = toDocument(rtf);
+    int cells = 0;
+    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            cells += table->rows() * table->columns();
+    }
+    QVERIFY2(cells > 0 && cells <= 4096, qPrintable(QString::number(cells)));
+    // Rows past the limit are kept as text.
+    QCOMPARE(document->toPlainText().count(u'x'), cellsWritten);
 }
 
 void TestRtfReader::aftDocument()

@@ -3,12 +3,16 @@
 // misbehave, each ending in a clear error instead of a crash or a hang.
 #include "pool/database.h"
 #include "pool/jetreader.h"
+#include "support/fixtures.h"
 #include "support/jetwriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using pool::Database;
 using pool::StoreError;
@@ -311,7 +315,8 @@ private slots:
             QRandomGenerator random(seed);
             const QString path = m_dir->filePath(QStringLiteral("flip%1.mdb").arg(seed));
             writeFile(path, flipBits(original, targets, random));
-            const pool::ReadResult read = pool::readJetTables(path, wanted, options);
+            const pool::ReadResult read =
+                pool::readJetTables(path, QFileInfo(path).size(), wanted, options);
             if (auto* reason = std::get_if<QString>(&read)) {
                 ++rejected;
                 QVERIFY2(reason->startsWith(kDamaged), qPrintable(*reason));
@@ -398,9 +403,61 @@ private slots:
         options.jetTimeoutMs = 300;
         options.jetOutputLimitBytes = 100000;
         const pool::ReadResult read =
-            pool::readJetTables(m_dir->filePath("any.mdb"), requests(), options);
+            pool::readJetTables(m_dir->filePath("any.mdb"), 0, requests(), options);
         QVERIFY(std::holds_alternative<QString>(read));
         QCOMPARE(std::get<QString>(read), QStringLiteral("%1 (%2)").arg(kDamaged, detail));
+    }
+
+    // A reader that writes without end is stopped once it has given far more than any
+    // file of that size holds, so the program never keeps more than that.
+    // The reader itself opens only regular files, so that a pipe put in the file's place after
+    // the store looked cannot block it.
+    void readerOpensOnlyRegularFiles_data()
+    {
+        QTest::addColumn<bool>("pipe"); // else a folder
+        QTest::addRow("named pipe") << true;
+        QTest::addRow("folder") << false;
+    }
+    void readerOpensOnlyRegularFiles()
+    {
+        QFETCH(bool, pipe);
+        const QString path = m_dir->filePath("Vask2.mdb");
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        pool::OpenOptions options;
+        options.jetReaderPath = fixtures::jetReaderPath();
+        const pool::ReadResult read = pool::readJetTables(path, 0, requests(), options);
+        QVERIFY(std::holds_alternative<QString>(read));
+        QCOMPARE(std::get<QString>(read),
+                 QStringLiteral("%1 (it is not a regular file)").arg(kDamaged));
+    }
+
+    void floodIsCappedByFileSize_data()
+    {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<qint64>("ceiling");
+        QTest::addColumn<qint64>("cap");
+        const qint64 gib = qint64(1) << 30;
+        QTest::addRow("empty file") << qint64(0) << gib << qint64(1048576);
+        QTest::addRow("64 KiB file") << qint64(65536) << gib << qint64(1048576 + 16 * 65536);
+        QTest::addRow("ceiling") << gib << qint64(3000000) << qint64(3000000);
+    }
+    void floodIsCappedByFileSize()
+    {
+        QFETCH(qint64, fileSize);
+        QFETCH(qint64, ceiling);
+        QFETCH(qint64, cap);
+        QCOMPARE(pool::jetOutputLimit(fileSize, ceiling), cap);
+        pool::OpenOptions options;
+        options.jetReaderPath = writeReader("exec cat /dev/zero");
+        options.jetOutputLimitBytes = ceiling;
+        const pool::ReadResult read =
+            pool::readJetTables(m_dir->filePath("any.mdb"), fileSize, requests(), options);
+        QVERIFY(std::holds_alternative<QString>(read));
+        QCOMPARE(std::get<QString>(read),
+                 QStringLiteral("%1 (its reader gave more than %2 bytes)").arg(kDamaged).arg(cap));
     }
 
     void wellFormedOutputAccepted()
@@ -413,7 +470,7 @@ private slots:
             "0"
             "\\000\\000\\316\\251!E\\002\\000\\000\\000Z\\001\\000\\000\\000'");
         const pool::ReadResult read =
-            pool::readJetTables(m_dir->filePath("any.mdb"), requests(), options);
+            pool::readJetTables(m_dir->filePath("any.mdb"), 0, requests(), options);
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);

@@ -6,6 +6,7 @@
 #include "support/jetwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -374,8 +375,8 @@ private slots:
         const QStringList wanted{"comment",   "ID",        "NoSuchField",  "LastVisit",
                                  "Graph_Day", "LineSpeed", "email_address"};
         const pool::ReadResult read = pool::readJetTables(
-            kMonitorFile, {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}},
-            pool::OpenOptions{});
+            kMonitorFile, QFileInfo(kMonitorFile).size(),
+            {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}}, pool::OpenOptions{});
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);

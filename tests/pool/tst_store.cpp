@@ -3,9 +3,14 @@
 #include "pool/datafolder.h"
 #include "support/fixtures.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using pool::Database;
 using pool::StoreError;
@@ -21,6 +26,37 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Every file of a folder with a hash of its content, to show that reading changed nothing.
+QStringList folderState(const QString& folder)
+{
+    QStringList state;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(dir.filePath(name));
+        QByteArray hash = "unreadable";
+        if (file.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+        state << name + u' ' + QString::fromLatin1(hash);
+    }
+    return state;
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        QFAIL(qPrintable(message));
+    }
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QVERIFY2(QFile::copy(from, to), qPrintable(from));
 }
 } // namespace
 
@@ -280,6 +316,169 @@ private slots:
         const QString message = openError(path);
         QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY2(message.contains(path), qPrintable(message));
+    }
+
+    // Reading must return at once, with the reason, whatever stands at the database's name.
+    void refusesWhatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("named pipe") << "pipe"
+                                    << "it is not a regular file but a named pipe";
+        QTest::addRow("folder") << "folder"
+                                << "it is not a regular file but a folder";
+        QTest::addRow("device") << "device"
+                                << "it is not a regular file but a device";
+        QTest::addRow("link loop") << "loop"
+                                   << "its symbolic links lead round in a circle";
+    }
+    void refusesWhatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vask2.mdb");
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == u"pipe")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == u"device")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            QVERIFY(QFile::link("Vask2.mdb", path));
+        const StoreError error = fixtures::openError(path);
+        QCOMPARE(error.path, path);
+        QCOMPARE(error.reason, reason);
+    }
+
+    // The database comes from outside: its schema must not make reading it work without end.
+    void readsOnlyRealTables_data()
+    {
+        const QString pool = "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);";
+        const QString hints = "CREATE TABLE Hints (GN, hints);";
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("pool a recursive view without end")
+            << "CREATE VIEW pool (GNumber, Question, A, B, C, D, answer) AS WITH RECURSIVE "
+               "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i, i, i, i, i, i, i "
+               "FROM n;" +
+                   hints
+            << "the question database is damaged or not supported (\"pool\" is a view, not a "
+               "table)";
+        QTest::addRow("Hints a view") << pool + "CREATE VIEW hints (GN, hints) AS SELECT 1, 2;"
+                                      << "(\"hints\" is a view, not a table)";
+        QTest::addRow("Figures a view")
+            << pool + hints + "CREATE VIEW Figures (GNumber, file, handling) AS SELECT 1, 2, 3;"
+            << "(\"Figures\" is a view, not a table)";
+        QTest::addRow("pool a virtual table")
+            << "CREATE VIRTUAL TABLE pool USING fts5(GNumber, Question, A, B, C, D, answer);" +
+                   hints
+            << "(\"pool\" is a virtual table, not a table)";
+    }
+    void readsOnlyRealTables()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath("Vask2.mdb");
+        QFile::remove(path);
+        fixtures::execSql(path, sql);
+        const QString message = openError(path);
+        QVERIFY2(message.contains(reason), qPrintable(message));
+    }
+
+    void limitsTheWork_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("reason");
+        const QString tables = "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);"
+                               "CREATE TABLE Hints (GN, hints);";
+        QTest::addRow("a value of 2 MB")
+            << tables + "INSERT INTO pool VALUES ('T1A01', zeroblob(2000000), 1, 2, 3, 4, 1);"
+            << 10000 << "(it holds a value longer than 1048576 bytes)";
+        QTest::addRow("past the deadline")
+            << tables + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 50000) INSERT INTO pool SELECT i, i, i, i, i, i, 1 FROM n;"
+            << 1 << "(reading it took longer than 0.001 s)";
+    }
+    void limitsTheWork()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath("Vask2.mdb");
+        QFile::remove(path);
+        fixtures::execSql(path, sql);
+        pool::OpenOptions options;
+        options.sqliteTimeoutMs = timeoutMs;
+        const auto opened = Database::open(path, options);
+        QVERIFY(std::holds_alternative<StoreError>(opened));
+        const QString message = std::get<StoreError>(opened).message();
+        QVERIFY2(message.contains(reason), qPrintable(message));
+    }
+
+    // A database copied while its writer was still at work: the changes in its write-ahead
+    // log count, and a transaction left half done beside its rollback journal does not.
+    // Reading writes nothing beside the file.
+    void settlesLogsWithoutLeavingTraces_data()
+    {
+        QTest::addColumn<QString>("journalMode");
+        QTest::addColumn<int>("records"); // all of them with the question "Q"
+        QTest::addRow("write-ahead log") << "WAL" << 2;
+        QTest::addRow("rollback journal") << "DELETE" << 300;
+    }
+    void settlesLogsWithoutLeavingTraces()
+    {
+        QFETCH(QString, journalMode);
+        QFETCH(int, records);
+        QTemporaryDir writing;
+        QTemporaryDir copied;
+        const QString source = writing.filePath("Vask2.mdb");
+        const QString path = copied.filePath("Vask2.mdb");
+        const bool wal = journalMode == u"WAL";
+        const QString log = wal ? "-wal" : "-journal";
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
+        auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+        exec(db, QStringLiteral("PRAGMA journal_mode = %1; PRAGMA cache_size = 10;"
+                                "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);"
+                                "CREATE TABLE Hints (GN, hints);")
+                     .arg(journalMode)
+                     .toUtf8()
+                     .constData());
+        if (wal) {
+            // The first question in the file itself, the second only in the log.
+            exec(db, "INSERT INTO pool VALUES ('T1A01', 'Q', 'a', 'b', 'c', 'd', 1);"
+                     "PRAGMA wal_checkpoint(TRUNCATE);"
+                     "INSERT INTO pool VALUES ('T1A02', 'Q', 'a', 'b', 'c', 'd', 2);");
+        } else {
+            // The change is too large for the cache, so SQLite writes part of it into the
+            // file before the commit that never comes.
+            exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < 300) INSERT INTO pool SELECT 'T' || i, 'Q', 'a', 'b', 'c', "
+                     "'d', 1 FROM n;"
+                     "BEGIN; UPDATE pool SET Question = hex(randomblob(100));");
+        }
+        copyFile(source, path);
+        copyFile(source + log, path + log);
+        QVERIFY(QFileInfo(path + log).size() > 0);
+        const QStringList before = folderState(copied.path());
+        // A read-only medium; root may still write, which the state check would show.
+        QVERIFY(
+            QFile::setPermissions(copied.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        auto writable = qScopeGuard([&copied] {
+            QFile::setPermissions(copied.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner);
+        });
+
+        auto read = fixtures::openDatabase(path);
+        QVERIFY(read);
+        QCOMPARE(read->pool().rowCount(), records);
+        for (qsizetype row = 0; row < read->pool().rowCount(); ++row)
+            QCOMPARE(read->pool().value(row, 1), QStringLiteral("Q"));
+        QCOMPARE(folderState(copied.path()), before);
     }
 
     void opensReadOnlyAndShared()

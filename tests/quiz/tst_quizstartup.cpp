@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace quiztest;
 using fixtures::poolRow;
@@ -619,7 +620,7 @@ void TestQuizStartup::emptyPool()
 void TestQuizStartup::unopenableDatabase_data()
 {
     // clang-format off
-    QTest::addColumn<QString>("content"); // SQL for an SQLite file, or raw bytes after "raw:"
+    QTest::addColumn<QString>("content"); // SQL for an SQLite file, raw bytes after "raw:", "pipe:" for a named pipe
     QTest::addColumn<QString>("reason");
 
     QTest::addRow("missing") << "" << "does not exist";
@@ -628,6 +629,11 @@ void TestQuizStartup::unopenableDatabase_data()
                                        "TEXT, C TEXT, D TEXT, answer);" << "Hints";
     QTest::addRow("no answer field") << "CREATE TABLE pool (GNumber TEXT, Question TEXT, A TEXT, B TEXT, C TEXT, D TEXT);"
            "CREATE TABLE Hints (GN TEXT, hints TEXT);" << "answer";
+    // Neither may keep the window from answering.
+    QTest::addRow("named pipe") << "pipe:" << "it is not a regular file but a named pipe";
+    QTest::addRow("view without end") << "CREATE VIEW pool (GNumber, Question, A, B, C, D, answer) AS WITH RECURSIVE "
+           "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i, i, i, i, i, i, 1 FROM n;"
+           "CREATE TABLE Hints (GN TEXT, hints TEXT);" << "damaged or not supported (\"pool\" is a view, not a table)";
     // clang-format on
 }
 
@@ -642,6 +648,8 @@ void TestQuizStartup::unopenableDatabase()
         QFile file(quiz.databasePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content.mid(4).toUtf8());
+    } else if (content == "pipe:") {
+        QCOMPARE(::mkfifo(QFile::encodeName(quiz.databasePath()).constData(), 0600), 0);
     } else if (!content.isEmpty()) {
         fixtures::execSql(quiz.databasePath(), content);
     }

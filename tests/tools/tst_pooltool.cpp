@@ -3,6 +3,7 @@
 #include "pool/database.h"
 #include "support/fixtures.h"
 #include "support/jetwriter.h"
+#include "support/pooltool.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,27 +17,11 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using pooltool::Run;
 
 Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
 {
-    QProcess process;
-    process.setProgram(QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool"));
-    process.setArguments(arguments);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return pooltool::run(arguments, workingDirectory);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

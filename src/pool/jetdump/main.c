@@ -24,6 +24,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 enum { EXIT_USAGE = 2, EXIT_FAILED = 3, EXIT_WRITE = 4 };
@@ -237,7 +238,17 @@ int main(int argc, char** argv)
 
     fwrite("VJD1", 1, 4, data_out);
 
-    MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
+    /* A named pipe or device in the file's place would block libmdb's open for ever: the
+     * file is opened without blocking, checked, and libmdb reads that very file. */
+    const int file_fd = open(argv[1], O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat info;
+    if (file_fd < 0 || fstat(file_fd, &info) != 0)
+        fail("the file cannot be opened");
+    if (!S_ISREG(info.st_mode))
+        fail("it is not a regular file");
+    char opened_path[64];
+    snprintf(opened_path, sizeof opened_path, "/proc/self/fd/%d", file_fd);
+    MdbHandle* mdb = mdb_open(opened_path, MDB_NOFLAGS);
     if (!mdb)
         fail("libmdb cannot open it");
     if (mdb->f->jet_version != MDB_VER_JET3 && mdb->f->jet_version != MDB_VER_JET4)

@@ -1,0 +1,450 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vorpella-pool given damaged or hostile files: each gives a clear message and status within
+// seconds, and nothing is written but what the user asked for.
+#include "support/fixtures.h"
+#include "support/pooltool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using pooltool::Run;
+
+namespace {
+// Long enough for any of these runs on a slow machine, short against "for ever".
+constexpr int kPatienceMs = 20000;
+
+const QByteArray kPoolText = "T6C02 (A)\n"
+                             "What is component 1 in figure T-1?\n"
+                             "A. Resistor\nB. Transistor\nC. Battery\nD. Connector\n"
+                             "~~\n";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void makePipe(const QString& path)
+{
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+} // namespace
+
+class TestUntrustedInput : public QObject {
+    Q_OBJECT
+private slots:
+    void namedPipesAreRefused_data();
+    void namedPipesAreRefused();
+    void checkAgreesWithTheProgram_data();
+    void checkAgreesWithTheProgram();
+    void exportWritesOnlyWhatImportReads_data();
+    void exportWritesOnlyWhatImportReads();
+    void figureFilesStayInTheDatabaseFolder_data();
+    void figureFilesStayInTheDatabaseFolder();
+    void importReplacesOnlyWithForce_data();
+    void importReplacesOnlyWithForce();
+    void exportWritesIntoWhatItIsGiven_data();
+    void exportWritesIntoWhatItIsGiven();
+    void failedWritesFail_data();
+    void failedWritesFail();
+    void interruptedImportLeavesNothing_data();
+    void interruptedImportLeavesNothing();
+    void staleTemporaryFilesAreRemoved();
+};
+
+void TestUntrustedInput::namedPipesAreRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("pipe"); // the file made a named pipe
+    QTest::addColumn<QString>("report");
+    const QString reason = "it is not a regular file but a named pipe";
+    QTest::addRow("check") << QStringList{"check"} << "Vask2.mdb"
+                           << "\"Vask2.mdb\" cannot be used: " + reason;
+    QTest::addRow("export") << QStringList{"export"} << "Vask2.mdb"
+                            << "\"Vask2.mdb\" cannot be used: " + reason;
+    QTest::addRow("import from text") << QStringList{"import", "pool.txt"} << "pool.txt"
+                                      << "pool.txt: " + reason;
+    QTest::addRow("import of a figure")
+        << QStringList{"import", "--figure", "T-1=T1.png", "good.txt"} << "T1.png"
+        << "figure T-1.png: T1.png: " + reason;
+    QTest::addRow("import from a question folder") << QStringList{"import", "T"} << "T/T1A01"
+                                                   << "T/T1A01: " + reason;
+    // Never replaced by the database, not even with --force.
+    QTest::addRow("import into a pipe")
+        << QStringList{"import", "--force", "-o", "out.mdb", "good.txt"} << "out.mdb"
+        << "out.mdb: it is not a regular file; nothing written";
+}
+
+void TestUntrustedInput::namedPipesAreRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, pipe);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("good.txt"), kPoolText);
+    QVERIFY(QDir(dir.path()).mkdir("T"));
+    writeFile(dir.filePath("T/T6C02"), kPoolText);
+    makePipe(dir.filePath(pipe));
+
+    const Run run = pooltool::run(arguments, dir.path(), kPatienceMs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+    QVERIFY(!QFile::exists(dir.filePath("Vask2.mdb")) || pipe == u"Vask2.mdb");
+    QVERIFY(!QFileInfo(dir.filePath(pipe)).isFile());
+}
+
+void TestUntrustedInput::checkAgreesWithTheProgram_data()
+{
+    QTest::addColumn<bool>("withRecords");
+    QTest::addColumn<QString>("finding");
+    QTest::addRow("no questions") << false
+                                  << "Vask2.mdb: table pool holds no questions, so Vorpella "
+                                     "cannot use it";
+    QTest::addRow("blank record")
+        << true << "Vask2.mdb: pool record 2: the record is blank, all its fields are empty";
+}
+
+void TestUntrustedInput::checkAgreesWithTheProgram()
+{
+    QFETCH(bool, withRecords);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    std::vector<fixtures::PoolRow> rows;
+    if (withRecords)
+        rows = {fixtures::poolRow("T1A01", 1), fixtures::PoolRow{}};
+    fixtures::writeSqlitePool(dir.filePath("Vask2.mdb"), rows);
+    const Run run = pooltool::run({"check"}, dir.path(), kPatienceMs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(finding + "\n"), qPrintable(run.out));
+    QVERIFY(run.out.contains("1 problem(s) found"));
+}
+
+void TestUntrustedInput::exportWritesOnlyWhatImportReads_data()
+{
+    QTest::addColumn<QVariantList>("record"); // question, A to D
+    QTest::addColumn<QString>("report");
+    QTest::addRow("NUL in the question")
+        << QVariantList{QByteArray("Which\0one?", 10), "a", "b", "c", "d"}
+        << "Vask2.mdb:2: T1A02: a field holds control characters (such as NUL), which the text "
+           "cannot carry; left out";
+    QTest::addRow("empty answer") << QVariantList{"Q?", "a", "  ", "c", "d"}
+                                  << "Vask2.mdb:2: T1A02: answer B is empty; left out";
+    QTest::addRow("null answer") << QVariantList{"Q?", "a", "b", QVariant(), "d"}
+                                 << "Vask2.mdb:2: T1A02: answer C is empty; left out";
+    QTest::addRow("empty question") << QVariantList{"", "a", "b", "c", "d"}
+                                    << "Vask2.mdb:2: T1A02: the question is empty; left out";
+    QTest::addRow("question that reads as an answer line")
+        << QVariantList{"B. or not B?", "a", "b", "c", "d"}
+        << "Vask2.mdb:2: T1A02: its text would not read back as one question";
+    QTest::addRow("question that reads as the end")
+        << QVariantList{"~~~end of question pool text~~~", "a", "b", "c", "d"}
+        << "Vask2.mdb:2: T1A02: its text would not read back as one question";
+}
+
+void TestUntrustedInput::exportWritesOnlyWhatImportReads()
+{
+    QFETCH(QVariantList, record);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    fixtures::writeSqlitePool(dir.filePath("Vask2.mdb"),
+                              {fixtures::poolRow("T1A01", 1),
+                               {"T1A02", record[0], record[1], record[2], record[3], record[4], 2},
+                               fixtures::poolRow("T1A03", 3)});
+    const Run run = pooltool::run({"export", "-o", "pool.txt"}, dir.path(), kPatienceMs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+
+    // What was written imports without a word, and holds the other questions.
+    const Run import =
+        pooltool::run({"import", "-o", "back.mdb", "pool.txt"}, dir.path(), kPatienceMs);
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+    auto back = fixtures::openDatabase(dir.filePath("back.mdb"));
+    QVERIFY(back);
+    QCOMPARE(back->pool().rowCount(), 2);
+    QCOMPARE(back->pool().value(0, 0), QStringLiteral("T1A01"));
+    QCOMPARE(back->pool().value(1, 0), QStringLiteral("T1A03"));
+}
+
+void TestUntrustedInput::figureFilesStayInTheDatabaseFolder_data()
+{
+    QTest::addColumn<QString>("name"); // as the source database's Figures table has it
+    QTest::addColumn<QString>("report");
+    const QString row = "old/Vask2.mdb: Figures record 1 (T6A02): ";
+    QTest::addRow("absolute") << "/etc/hostname"
+                              << row + "the file name must be relative to the database's folder; "
+                                       "skipped";
+    QTest::addRow("up and out") << "../../secret.png"
+                                << row + "the file name must not lead out of the database's "
+                                         "folder; skipped";
+    QTest::addRow("link out") << "link.png"
+                              << row + "the figure file \"link.png\": it leads out of the "
+                                       "database's folder; skipped";
+    QTest::addRow("named pipe") << "pipe.png"
+                                << row + "the figure file \"pipe.png\": it is not a regular file "
+                                         "but a named pipe; skipped";
+}
+
+void TestUntrustedInput::figureFilesStayInTheDatabaseFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("a/old"));
+    writeFile(dir.filePath("secret.png"), "the user's own file");
+    QVERIFY(QFile::link(dir.filePath("secret.png"), dir.filePath("a/old/link.png")));
+    makePipe(dir.filePath("a/old/pipe.png"));
+    fixtures::writeSqlitePool(dir.filePath("a/old/Vask2.mdb"),
+                              {fixtures::poolRow("T6A02", 1), fixtures::poolRow("T6A03", 2)}, {},
+                              {{"T6A02", name, "corner"}});
+
+    const Run run = pooltool::run({"import", "old/Vask2.mdb"}, dir.filePath("a"), kPatienceMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(report), qPrintable(run.err));
+    // Only the database is written, and it names no figure.
+    QCOMPARE(QDir(dir.filePath("a")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"Vask2.mdb"});
+    auto db = fixtures::openDatabase(dir.filePath("a/Vask2.mdb"));
+    QVERIFY(db && db->figures());
+    QCOMPARE(db->figures()->rowCount(), 0);
+    QCOMPARE(db->pool().rowCount(), 2);
+}
+
+void TestUntrustedInput::importReplacesOnlyWithForce_data()
+{
+    QTest::addColumn<bool>("fromDatabase"); // else from text with --figure
+    QTest::addColumn<QString>("figure");    // the file that stands in the way
+    QTest::addRow("prepared image") << false << "T-1.png";
+    QTest::addRow("figure copied from a database") << true << "T6-1.bmp";
+}
+
+void TestUntrustedInput::importReplacesOnlyWithForce()
+{
+    QFETCH(bool, fromDatabase);
+    QFETCH(QString, figure);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("old"));
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QVERIFY(image.save(dir.filePath("fig.png")));
+    QVERIFY(image.save(dir.filePath("old/T6-1.bmp")));
+    writeFile(dir.filePath("pool.txt"), kPoolText);
+    fixtures::writeSqlitePool(dir.filePath("old/Vask2.mdb"), {fixtures::poolRow("T6A02", 1)}, {},
+                              {{"T6A02", "T6-1.bmp", "corner"}});
+    writeFile(dir.filePath(figure), "the user's own file");
+    const QStringList arguments =
+        fromDatabase ? QStringList{"import", "old/Vask2.mdb"}
+                     : QStringList{"import", "--figure", "T-1=fig.png", "pool.txt"};
+
+    Run run = pooltool::run(arguments, dir.path(), kPatienceMs);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(dir.filePath(figure) +
+                              ": the file exists; nothing written (--force replaces it)"),
+             qPrintable(run.err));
+    QFile kept(dir.filePath(figure));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
+    kept.close();
+    QVERIFY(!QFile::exists(dir.filePath("Vask2.mdb")));
+
+    run = pooltool::run(QStringList{arguments[0], "--force"} + arguments.mid(1), dir.path(),
+                        kPatienceMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(!QImage(dir.filePath(figure)).isNull());
+}
+
+namespace {
+// A character device of this machine made in `dir` (1,3 is the null device, 1,7 the full
+// one), so that no test can touch the system's own; empty when this user may not.
+QString deviceNode(const QTemporaryDir& dir, const char* name, unsigned minor)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        return {};
+    return path;
+}
+
+bool isCharacterDevice(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+} // namespace
+
+void TestUntrustedInput::exportWritesIntoWhatItIsGiven_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("link to a file") << "link";
+    QTest::addRow("link to a file yet to be made") << "dangling link";
+    QTest::addRow("named pipe") << "pipe";
+    QTest::addRow("device") << "device";
+}
+
+void TestUntrustedInput::exportWritesIntoWhatItIsGiven()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    fixtures::writeSqlitePool(dir.filePath("Vask2.mdb"), {fixtures::poolRow("T1A01", 2)});
+    const QString output = dir.filePath("out.txt");
+    const QString real = dir.filePath("real.txt");
+    QProcess reader;
+    if (kind == u"link") {
+        writeFile(real, "old text");
+        QVERIFY(QFile::link(real, output));
+    } else if (kind == u"dangling link") {
+        QVERIFY(QFile::link(real, output));
+    } else if (kind == u"pipe") {
+        makePipe(output);
+        reader.setStandardOutputFile(real);
+        reader.start("cat", {output});
+        QVERIFY(reader.waitForStarted());
+    } else {
+        const QString node = deviceNode(dir, "null", 3);
+        if (node.isEmpty())
+            QSKIP("making a device node needs root");
+        QVERIFY(QFile::link(node, output));
+    }
+
+    const Run run = pooltool::run({"export", "-o", output}, dir.path(), kPatienceMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    if (kind == u"device") {
+        QVERIFY(isCharacterDevice(dir.filePath("null")));
+        QVERIFY(QFileInfo(output).isSymLink());
+        return;
+    }
+    if (kind == u"pipe") {
+        QVERIFY(reader.waitForFinished(kPatienceMs));
+        QVERIFY(QFileInfo(output).exists() && !QFileInfo(output).isFile());
+    } else {
+        QVERIFY(QFileInfo(output).isSymLink());
+    }
+    QVERIFY2(contentOf(real).startsWith("T1A01 (B)\n"), contentOf(real).constData());
+}
+
+void TestUntrustedInput::failedWritesFail_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("toStandardOutput"); // else to the file after -o
+    QTest::addColumn<QString>("report");
+    const QString full = "(No space left on device)";
+    QTest::addRow("export") << QStringList{"export"} << true
+                            << "standard output: cannot write " + full;
+    QTest::addRow("export -o") << QStringList{"export", "-o", "full"} << false
+                               << "full: cannot write " + full;
+    QTest::addRow("check") << QStringList{"check"} << true
+                           << "vorpella-pool: cannot write to standard output " + full;
+    QTest::addRow("help") << QStringList{"--help"} << true
+                          << "vorpella-pool: cannot write to standard output " + full;
+}
+
+void TestUntrustedInput::failedWritesFail()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, toStandardOutput);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    const QString full = deviceNode(dir, "full", 7);
+    if (full.isEmpty())
+        QSKIP("making a device node needs root");
+    fixtures::writeSqlitePool(dir.filePath("Vask2.mdb"), {fixtures::poolRow("T1A01", 2)});
+
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    if (toStandardOutput)
+        process.setStandardOutputFile(full);
+    process.start(QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool"), arguments);
+    QVERIFY(process.waitForFinished(kPatienceMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(report), qPrintable(err));
+    QVERIFY(isCharacterDevice(full));
+}
+
+void TestUntrustedInput::interruptedImportLeavesNothing_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<int>("status");
+    QTest::addRow("SIGINT") << "INT" << 130;
+    QTest::addRow("SIGTERM") << "TERM" << 143;
+}
+
+void TestUntrustedInput::interruptedImportLeavesNothing()
+{
+    QFETCH(QString, signal);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("out"));
+    // Enough questions that the database is still being written when the signal comes.
+    QByteArray text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("%1%2%3%4 (A)\nQuestion %5 of a long pool?\nA. a\nB. b\nC. "
+                               "c\nD. d\n~~\n")
+                    .arg(QChar(u'A' + i % 26))
+                    .arg(i / 26 % 10)
+                    .arg(QChar(u'A' + i / 260 % 26))
+                    .arg(i / 6760, 2, 10, QChar(u'0'))
+                    .arg(i)
+                    .toUtf8();
+    writeFile(dir.filePath("big.txt"), text);
+
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("bash", {"-c", QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool") +
+                                   " import -o out/Vask2.mdb big.txt & pid=$!; "
+                                   "until ls out/.Vask2.mdb.vorpella-* >/dev/null 2>&1; do "
+                                   "sleep 0.01; done; kill -" +
+                                   signal + " $pid; wait $pid; echo \"status $?\""});
+    QVERIFY(shell.waitForFinished(120000));
+    const QString said = QString::fromUtf8(shell.readAllStandardOutput());
+    QCOMPARE(said.trimmed(), QStringLiteral("status %1").arg(status));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList());
+}
+
+void TestUntrustedInput::staleTemporaryFilesAreRemoved()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("pool.txt"), kPoolText);
+    // A process that has ended, as one killed would have.
+    QProcess ended;
+    ended.start("sh", {"-c", "echo $$"});
+    QVERIFY(ended.waitForFinished());
+    const QString gone = QString::fromLatin1(ended.readAllStandardOutput()).trimmed();
+    QVERIFY(gone.toInt() > 0);
+    const QString alive = QString::number(QCoreApplication::applicationPid());
+    const QStringList stale{".Vask2.mdb.vorpella-" + gone + ".AbC123",
+                            ".Vask2.mdb.vorpella-" + gone + ".AbC123-journal",
+                            ".T-1.png.vorpella-" + gone + ".xYz789"};
+    const QStringList kept{".Vask2.mdb.vorpella-" + alive + ".QwE456", ".Vask2.mdb.mine",
+                           "notes.vorpella-" + gone + ".AbC123"};
+    for (const QString& name : stale + kept)
+        writeFile(dir.filePath(name), "left");
+
+    const Run run = pooltool::run({"import", "pool.txt"}, dir.path(), kPatienceMs);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    for (const QString& name : stale) {
+        QVERIFY2(run.err.contains("note: removed " + dir.filePath(name) +
+                                  ", left behind by an interrupted run"),
+                 qPrintable(run.err));
+        QVERIFY(!QFile::exists(dir.filePath(name)));
+    }
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(TestUntrustedInput)
+#include "tst_untrustedinput.moc"
