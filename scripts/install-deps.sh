@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   libsqlite3-dev sqlite3
   mdbtools-dev mdbtools libglib2.0-dev
   libbenchmark-dev
@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
   poppler-utils
+  desktop-file-utils appstream man-db groff-base dpkg-dev lintian
   time
   hamexam
   aft cxref-doc

@@ -4,23 +4,98 @@
 #include "progress/recorder.h"
 #include "quiz/quizwindow.h"
 #include "window/dialogs.h"
+#include "window/hiddenbox.h"
 #include "window/programicon.h"
 #include "window/random.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <cstdio>
+
+namespace {
+
+// Which question database the program took, and its first question; off unless asked for
+// (QT_LOGGING_RULES="vorpella.startup.info=true").
+Q_LOGGING_CATEGORY(lcStartup, "vorpella.startup", QtWarningMsg)
+
+constexpr int kUsageStatus = 2;
+
+// The program takes no argument; the command line only asks for help or the version, which
+// need no window system. Returns the exit status.
+int answerCommandLine(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORPELLA_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Practise the written examinations of the US amateur radio licence.\n\n"
+        "The question database Vask2.mdb is read from the working folder, else from the\n"
+        "first of these that holds one: $XDG_DATA_HOME/vorpella (~/.local/share/vorpella),\n"
+        "the vorpella folder of each $XDG_DATA_DIRS entry, and the installation's\n"
+        "share/vorpella. \"vorpella-pool import --user POOL.txt\" puts a pool in the first."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    auto usageError = [&parser](const QString& problem) {
+        std::fprintf(stderr, "vorpella: %s\n\n%s", qPrintable(problem),
+                     qPrintable(parser.helpText()));
+        return kUsageStatus;
+    };
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("vorpella %s\n", VORPELLA_VERSION);
+        return 0;
+    }
+    return usageError(
+        QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().value(0)));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1)
+        return answerCommandLine(argc, argv);
+
     QApplication app(argc, argv);
     // Every window of the program carries this icon.
     app.setWindowIcon(window::programIcon());
     window::QtDialogs dialogs;
     window::SeededRandom random = window::SeededRandom::fromClock();
+
+    // The folder that holds the database becomes the working folder: figures are read
+    // beside it.
+    auto found = pool::findDatabaseFolder(
+        QDir::currentPath(), pool::databaseSearchFolders(QCoreApplication::applicationDirPath()));
+    frmQuiz::DatabaseOpener open;
+    if (const QString* folder = std::get_if<QString>(&found)) {
+        if (!QDir::setCurrent(*folder))
+            qCWarning(lcStartup) << "cannot make" << *folder << "the working folder";
+        const QString path = QDir(*folder).absoluteFilePath(pool::kDatabaseFileName);
+        qCInfo(lcStartup).noquote() << "question database:" << path;
+        open = [path] { return pool::Database::open(path); };
+    } else {
+        const pool::StoreError error = std::get<pool::StoreError>(found);
+        qCInfo(lcStartup).noquote() << "no question database:" << error.reason;
+        open = [error] { return pool::Database::OpenResult(error); };
+    }
     // Made before the window, so that it outlives it and writes the last answers.
     progress::Recorder recorder(pool::userDataFolder());
-    frmQuiz quiz(dialogs, random, QDir::current().absoluteFilePath(pool::kDatabaseFileName));
+    frmQuiz quiz(dialogs, random, std::move(open));
     quiz.setProgressRecorder(&recorder);
+    QObject::connect(&quiz, &frmQuiz::startupFinished, &quiz, [&quiz] {
+        const auto* number = quiz.findChild<window::HiddenBox*>(QStringLiteral("Text1"));
+        const auto* question = quiz.findChild<QLabel*>(QStringLiteral("Label13"));
+        if (number && question)
+            qCInfo(lcStartup).noquote() << "first question:" << number->text() << question->text();
+    });
     quiz.show();
     return app.exec();
 }

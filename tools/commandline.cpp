@@ -3,6 +3,7 @@
 
 #include "pool/database.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,22 +23,53 @@ QTextStream& err()
     return stream;
 }
 
-const char* const kUsageText =
-    "Usage:\n"
-    "  vorpella-pool import [-o Vask2.mdb] [--force] [--skip-bad]\n"
+namespace {
+const char* const kCommands =
+    "Makes, checks and exports the question database of Vorpella.\n"
+    "\n"
+    "Commands:\n"
+    "  vorpella-pool import [-o Vask2.mdb | --user] [--force] [--skip-bad]\n"
     "                       [--figure NAME=FILE[@X,Y,W,H]]... [--figures DIR] SOURCE...\n"
     "  vorpella-pool check [--date YYYY-MM-DD] [Vask2.mdb]\n"
     "  vorpella-pool export [-o FILE] [Vask2.mdb]\n"
     "\n"
     "SOURCE is official pool text (UTF-8 or Windows-1252), a folder with one file per\n"
     "question (as Debian's hamexam installs them), or a question database (SQLite or Access).\n"
-    "check lists the pools with their periods and judges them on today's date, or --date.\n"
+    "import --user writes into the user's data folder, where vorpella finds it from any\n"
+    "folder. check lists the pools with their periods and judges them on today's date, or\n"
+    "--date.\n"
     "\n"
     "Exit status:\n"
     "  0  done; check found nothing wrong\n"
     "  1  failed; check found a damaged pool\n"
     "  2  the command line is wrong; check found a pool whose period has ended or not yet\n"
-    "     begun (and nothing damaged)\n";
+    "     begun (and nothing damaged)";
+
+// The parser of the program's own options; the command and everything after it are left
+// to the command.
+struct ProgramParser {
+    QCommandLineParser parser;
+    QCommandLineOption help;
+    QCommandLineOption version;
+
+    ProgramParser()
+        : help(parser.addHelpOption())
+        , version(parser.addVersionOption())
+    {
+        parser.setApplicationDescription(QString::fromUtf8(kCommands));
+        parser.setOptionsAfterPositionalArgumentsMode(
+            QCommandLineParser::ParseAsPositionalArguments);
+        parser.addPositionalArgument(QStringLiteral("command"),
+                                     QStringLiteral("import, check or export"),
+                                     QStringLiteral("COMMAND [ARGUMENTS...]"));
+    }
+};
+} // namespace
+
+QString usageText()
+{
+    return ProgramParser().parser.helpText();
+}
 
 int finishOutput(int status)
 {
@@ -69,13 +101,11 @@ int usage(const QString& problem)
 {
     if (!problem.isEmpty())
         err() << "vorpella-pool: " << problem << "\n";
-    err() << kUsageText;
+    err() << usageText();
     err().flush();
     return kUsage;
 }
 
-// Reads the options of one command; the first argument is the program, the second the
-// command. Returns the positional arguments, or nothing after a usage error.
 std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -86,6 +116,24 @@ std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& 
         return std::nullopt;
     }
     return parser.positionalArguments();
+}
+
+int programOptions(const QStringList& arguments)
+{
+    ProgramParser program;
+    if (!program.parser.parse(arguments))
+        return usage(program.parser.errorText());
+    if (program.parser.isSet(program.help)) {
+        out() << usageText();
+        return kOk;
+    }
+    if (program.parser.isSet(program.version)) {
+        out() << "vorpella-pool " << QCoreApplication::applicationVersion() << "\n";
+        return kOk;
+    }
+    const QString command = program.parser.positionalArguments().value(0);
+    return usage(command.isEmpty() ? QString()
+                                   : QStringLiteral("unknown command \"%1\"").arg(command));
 }
 
 std::optional<QString> databaseArgument(const QStringList& positional)

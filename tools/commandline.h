@@ -20,7 +20,8 @@ inline constexpr int kOutOfPeriod = 2;
 QTextStream& out();
 QTextStream& err();
 
-extern const char* const kUsageText;
+// The help text: the program's usage, its commands and options and its exit statuses.
+QString usageText();
 
 // Flushes and closes standard output after a command; a write that failed (a full disk, a
 // closed pipe) turns a success into kFailed, with a message.
@@ -32,6 +33,9 @@ int usage(const QString& problem = {});
 // Reads the options of one command; the first argument is the program, the second the
 // command. Returns the positional arguments, or nothing after a usage error.
 std::optional<QStringList> parse(QCommandLineParser& parser, const QStringList& arguments);
+
+// The program's own options, when no command is given: --help and --version.
+int programOptions(const QStringList& arguments);
 
 // The one database argument of check and export, by default the one in the working folder;
 // nothing when there are more.

@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "figureimages.h"
 #include "files/regularfile.h"
+#include "pool/datafolder.h"
 #include "poolcheck.h"
 #include "poolfile.h"
 #include "poolsource.h"
@@ -305,6 +306,8 @@ int importCommand(const QStringList& arguments)
     const QCommandLineOption outputOption(
         QStringList{QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("database to write"), QStringLiteral("FILE"), pool::kDatabaseFileName);
+    const QCommandLineOption userOption(QStringLiteral("user"),
+                                        QStringLiteral("write into the user's data folder"));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("replace an existing database"));
     const QCommandLineOption skipOption(QStringLiteral("skip-bad"),
@@ -314,7 +317,8 @@ int importCommand(const QStringList& arguments)
     const QCommandLineOption figuresOption(QStringLiteral("figures"),
                                            QStringLiteral("folder of images named after figures"),
                                            QStringLiteral("DIR"));
-    parser.addOptions({outputOption, forceOption, skipOption, figureOption, figuresOption});
+    parser.addOptions(
+        {outputOption, userOption, forceOption, skipOption, figureOption, figuresOption});
     const auto positional = parse(parser, arguments);
     if (!positional)
         return kUsage;
@@ -323,6 +327,17 @@ int importCommand(const QStringList& arguments)
 
     ImportOptions options;
     options.output = parser.value(outputOption);
+    if (parser.isSet(userOption)) {
+        if (parser.isSet(outputOption))
+            return usage(QStringLiteral("--user and -o name two databases; give one"));
+        // vorpella looks there when its working folder has no database.
+        const QString folder = pool::userDataFolder();
+        if (!QDir().mkpath(folder)) {
+            err() << folder << ": cannot make the folder\n";
+            return kFailed;
+        }
+        options.output = QDir(folder).filePath(pool::kDatabaseFileName);
+    }
     options.force = parser.isSet(forceOption);
     options.skipBad = parser.isSet(skipOption);
     options.sources = *positional;

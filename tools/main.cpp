@@ -10,23 +10,25 @@ namespace {
 int runCommand(const QStringList& arguments)
 {
     const QString command = arguments.value(1);
-    if (command == u"import")
-        return importCommand(arguments);
-    if (command == u"check")
-        return checkCommand(arguments);
-    if (command == u"export")
-        return exportCommand(arguments);
-    if (command == u"--help" || command == u"-h" || command == u"help") {
-        out() << kUsageText;
+    int (*const run)(const QStringList&) = command == u"import"   ? importCommand
+                                           : command == u"check"  ? checkCommand
+                                           : command == u"export" ? exportCommand
+                                                                  : nullptr;
+    if (!run)
+        return programOptions(arguments);
+    // "vorpella-pool import --help" asks for the help text, as --help alone does.
+    const QStringList rest = arguments.mid(2);
+    if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
+        out() << usageText();
         return kOk;
     }
-    return usage(command.isEmpty() ? QString()
-                                   : QStringLiteral("unknown command \"%1\"").arg(command));
+    return run(arguments);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORPELLA_VERSION));
     return finishOutput(runCommand(app.arguments()));
 }

@@ -34,8 +34,8 @@ struct ReaderLocation {
     QString problem;
 };
 
-// The reader named in the options, else the one beside the running program, else the one
-// of the build tree (for tests and for running from the build directory).
+// The reader named in the options, else the one found from the running program's folder:
+// beside it (as in the build folder) or where an installation puts it.
 ReaderLocation locateReader(const OpenOptions& options)
 {
     if (!options.jetReaderPath.isEmpty()) {
@@ -46,11 +46,11 @@ ReaderLocation locateReader(const OpenOptions& options)
                     .arg(options.jetReaderPath)};
     }
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + u'/' + kReaderName;
-#ifdef VORPELLA_JET_DUMP_BUILD_PATH
-    candidates << QStringLiteral(VORPELLA_JET_DUMP_BUILD_PATH);
-#endif
+    if (QCoreApplication::instance()) {
+        const QString folder = QCoreApplication::applicationDirPath();
+        candidates << folder + u'/' + kReaderName
+                   << folder + QStringLiteral("/../libexec/vorpella/") + kReaderName;
+    }
     for (const QString& candidate : candidates) {
         if (isProgram(candidate))
             return {candidate, {}};

@@ -116,8 +116,9 @@ void setTextColour(QWidget* widget, const QColor& colour)
 
 QString unopenableMessage(const pool::StoreError& error)
 {
-    return QStringLiteral("%1\n\nTo make a question database, run \"vorpella-pool import\"; or "
-                          "start Vorpella in the folder that holds the question database \"%2\".")
+    return QStringLiteral("%1\n\nTo use a question pool, import it into your data folder with "
+                          "\"vorpella-pool import --user POOL.txt\"; or start Vorpella in the "
+                          "folder that holds the question database \"%2\".")
         .arg(error.message(), pool::kDatabaseFileName);
 }
 

@@ -5,14 +5,11 @@
 
 namespace window {
 
-namespace {
-QPixmap drawIcon(int size)
+void paintProgramIcon(QPainter& painter, qreal size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
+    painter.scale(size / kProgramIconUnits, size / kProgramIconUnits);
 
     painter.setPen(QPen(QColor(40, 40, 40), 1.6));
     // The mast: two legs with cross bracing.
@@ -28,15 +25,23 @@ QPixmap drawIcon(int size)
         const qreal r = 4.5 * i;
         painter.drawArc(QRectF(14 - r, 6 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
     }
-    return pixmap;
+    painter.restore();
 }
-} // namespace
+
+QImage programIconImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintProgramIcon(painter, size);
+    return image;
+}
 
 QIcon programIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48})
-        icon.addPixmap(drawIcon(size));
+        icon.addPixmap(QPixmap::fromImage(programIconImage(size)));
     return icon;
 }
 

@@ -250,6 +250,7 @@ private slots:
         writeFile(path, bytes);
 
         pool::OpenOptions options;
+        options.jetReaderPath = fixtures::jetReaderPath();
         options.jetTimeoutMs = 1500;
         Database::OpenResult result = Database::open(path, options);
         QVERIFY(std::holds_alternative<StoreError>(result));
@@ -272,6 +273,7 @@ private slots:
         const QString path = m_dir->filePath("Vask2.mdb");
         jetwriter::write(path, tables);
         pool::OpenOptions options;
+        options.jetReaderPath = fixtures::jetReaderPath();
         options.jetTimeoutMs = 120000;
         options.jetMemoryLimitBytes = qint64(256) << 20;
         Database::OpenResult result = Database::open(path, options);
@@ -309,6 +311,7 @@ private slots:
         }
         const auto targets = flipTargets(original);
         pool::OpenOptions options;
+        options.jetReaderPath = fixtures::jetReaderPath();
         options.jetTimeoutMs = 2000;
         int rejected = 0;
         for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {

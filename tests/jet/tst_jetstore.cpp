@@ -3,6 +3,7 @@
 // mdbtools' own programs, and a real Jet 4 file from Debian's mrtg-contrib.
 #include "pool/database.h"
 #include "pool/jetreader.h"
+#include "support/fixtures.h"
 #include "support/jetwriter.h"
 
 #include <QFile>
@@ -374,9 +375,10 @@ private slots:
             QSKIP("Monitor.mdb of mrtg-contrib is not unpacked (scripts/install-deps.sh)");
         const QStringList wanted{"comment",   "ID",        "NoSuchField",  "LastVisit",
                                  "Graph_Day", "LineSpeed", "email_address"};
-        const pool::ReadResult read = pool::readJetTables(
-            kMonitorFile, QFileInfo(kMonitorFile).size(),
-            {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}}, pool::OpenOptions{});
+        const pool::ReadResult read =
+            pool::readJetTables(kMonitorFile, QFileInfo(kMonitorFile).size(),
+                                {{"NoSuchTable", {"a"}}, {"MONITOR_AUTHENTICATE", wanted}},
+                                pool::OpenOptions{fixtures::jetReaderPath()});
         if (auto* reason = std::get_if<QString>(&read))
             QFAIL(qPrintable(*reason));
         const auto& tables = std::get<std::vector<pool::Table>>(read);

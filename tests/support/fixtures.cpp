@@ -99,9 +99,18 @@ void writeSqlitePool(const QString& path, const std::vector<PoolRow>& pool,
     sqlite3_close(db);
 }
 
+namespace {
+pool::Database::OpenResult open(const QString& path)
+{
+    pool::OpenOptions options;
+    options.jetReaderPath = jetReaderPath();
+    return pool::Database::open(path, options);
+}
+} // namespace
+
 std::shared_ptr<const pool::Database> openDatabase(const QString& path)
 {
-    pool::Database::OpenResult result = pool::Database::open(path);
+    pool::Database::OpenResult result = open(path);
     if (auto* error = std::get_if<pool::StoreError>(&result)) {
         qWarning() << error->message();
         return nullptr;
@@ -111,7 +120,7 @@ std::shared_ptr<const pool::Database> openDatabase(const QString& path)
 
 pool::StoreError openError(const QString& path)
 {
-    pool::Database::OpenResult result = pool::Database::open(path);
+    pool::Database::OpenResult result = open(path);
     if (auto* error = std::get_if<pool::StoreError>(&result))
         return *error;
     return {};

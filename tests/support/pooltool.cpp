@@ -5,11 +5,13 @@
 
 namespace pooltool {
 
-Run run(const QStringList& arguments, const QString& workingDirectory, int timeoutMs)
+Run run(const QStringList& arguments, const QString& workingDirectory, int timeoutMs,
+        const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProgram(QStringLiteral(VORPELLA_BINARY_DIR "/vorpella-pool"));
     process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start();

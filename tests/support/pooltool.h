@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@ struct Run {
 };
 
 // Runs the program built beside the tests; `timeoutMs` bounds how long it may take.
-Run run(const QStringList& arguments, const QString& workingDirectory = {}, int timeoutMs = 60000);
+Run run(const QStringList& arguments, const QString& workingDirectory = {}, int timeoutMs = 60000,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace pooltool

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,9 +20,10 @@ namespace {
 
 using pooltool::Run;
 
-Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
+Run runTool(const QStringList& arguments, const QString& workingDirectory = {},
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    return pooltool::run(arguments, workingDirectory);
+    return pooltool::run(arguments, workingDirectory, 60000, environment);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -95,6 +97,7 @@ private slots:
     void replacesWithForce();
     void failureLeavesExistingFileUntouched_data();
     void failureLeavesExistingFileUntouched();
+    void importsIntoTheUsersDataFolder();
     void importsQuestionFolder();
     void importsInstalledHamexam();
     void importsDatabases_data();
@@ -300,6 +303,37 @@ void TestPoolTool::failureLeavesExistingFileUntouched()
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("T-1.png"))));
+}
+
+// --user writes where vorpella looks when its working folder has no database.
+void TestPoolTool::importsIntoTheUsersDataFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    const QStringList import = {QStringLiteral("import"), QStringLiteral("--user"),
+                                QStringLiteral("pool.txt")};
+
+    Run run = runTool(import, dir.path(), environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString database = dir.filePath(QStringLiteral("data/vorpella/Vask2.mdb"));
+    auto db = openPool(database);
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 2);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Vask2.mdb"))));
+
+    // The next pool replaces it only when asked to.
+    writeFile(dir.filePath(QStringLiteral("pool.txt")),
+              "G1A01 (A)\nQuestion?\nA. a\nB. b\nC. c\nD. d\n~~\n");
+    run = runTool(import, dir.path(), environment);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("--force")), qPrintable(run.err));
+    run = runTool(import + QStringList{QStringLiteral("--force")}, dir.path(), environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    db = openPool(database);
+    QVERIFY(db);
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("G1A01"));
 }
 
 void TestPoolTool::importsQuestionFolder()
@@ -720,6 +754,7 @@ void TestPoolTool::usageErrors_data()
         << QStringList{"import", "--figure", "component=x.png", "x.txt"};
     QTest::addRow("two databases to check") << QStringList{"check", "a.mdb", "b.mdb"};
     QTest::addRow("a date that is none") << QStringList{"check", "--date", "2026-02-30"};
+    QTest::addRow("two places to write") << QStringList{"import", "--user", "-o", "x.mdb", "x.txt"};
 }
 
 void TestPoolTool::usageErrors()
