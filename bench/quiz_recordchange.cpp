@@ -4,10 +4,15 @@
 // hint looked up, answers coloured, figure step run. The window is not shown, so nothing
 // is painted. The pool is the one named by VORPELLA_BENCH_POOL (the default pool), or a
 // made-up pool of 1,600 questions with a hint for every fourth.
+//
+// The second benchmark shows every question of that pool once and counts how its texts fit
+// the question and answer labels: how many labels needed a smaller font, the smallest size
+// used, and how many texts were cut off even at the smallest size (their tooltip holds them).
 #include "pool/database.h"
 #include "quiz/quizwindow.h"
 #include "support/fixtures.h"
 #include "widgetbench.h"
+#include "window/clicklabel.h"
 #include "window/datacontrol.h"
 #include "window/dialogs.h"
 #include "window/random.h"
@@ -43,16 +48,28 @@ QString madeUpPool(const QTemporaryDir& dir)
     return path;
 }
 
+// The pool named by VORPELLA_BENCH_POOL, or the made-up one written into `dir`.
+QString benchPool(const QTemporaryDir& dir)
+{
+    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
+    return named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
+}
+
+// The quiz window over the benchmark's pool, showing its first question.
+struct BenchQuiz {
+    QTemporaryDir dir;
+    widgetbench::SilentDialogs dialogs;
+    window::SeededRandom random{1};
+    frmQuiz form{dialogs, random, benchPool(dir)};
+    window::DataControl* data = form.findChild<window::DataControl*>(QStringLiteral("Data1"));
+
+    BenchQuiz() { form.openCursors(); }
+};
+
 void BM_NextArrowToQuestionShown(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
-    const QString path = named.isEmpty() ? madeUpPool(dir) : QString::fromLocal8Bit(named);
-    widgetbench::SilentDialogs dialogs;
-    window::SeededRandom random(1);
-    frmQuiz quiz(dialogs, random, path);
-    quiz.openCursors();
-    auto* data = quiz.findChild<window::DataControl*>(QStringLiteral("Data1"));
+    BenchQuiz quiz;
+    window::DataControl* data = quiz.data;
     pool::Recordset& questions = data->recordset();
     if (questions.recordCount() < 2) {
         state.SkipWithError("the pool has fewer than two questions");
@@ -73,6 +90,39 @@ BENCHMARK(BM_NextArrowToQuestionShown)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+void BM_WholePoolFit(benchmark::State& state)
+{
+    BenchQuiz quiz;
+    pool::Recordset& questions = quiz.data->recordset();
+    std::vector<const window::ClickLabel*> labels;
+    for (const char* name : {"Label13", "Label8", "Label9", "Label10", "Label11"})
+        labels.push_back(quiz.form.findChild<window::ClickLabel*>(QString::fromLatin1(name)));
+    const qreal designPoints = quiz.form.font().pointSizeF();
+    int smaller = 0;
+    int cutOff = 0;
+    qreal smallest = designPoints;
+    for (auto _ : state) {
+        smaller = 0;
+        cutOff = 0;
+        smallest = designPoints;
+        questions.MoveFirst();
+        do {
+            for (const window::ClickLabel* label : labels) {
+                const qreal points = label->font().pointSizeF();
+                smaller += points < designPoints;
+                smallest = std::min(smallest, points);
+                cutOff += !label->toolTip().isEmpty();
+            }
+        } while (questions.MoveNext());
+    }
+    state.counters["records"] = double(questions.recordCount());
+    state.counters["labels"] = double(questions.recordCount() * qsizetype(labels.size()));
+    state.counters["smaller"] = smaller;
+    state.counters["smallest_pt"] = smallest;
+    state.counters["cut_off"] = cutOff;
+}
+BENCHMARK(BM_WholePoolFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

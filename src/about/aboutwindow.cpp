@@ -3,6 +3,7 @@
 
 #include "aboutform.h"
 #include "nightscene.h"
+#include "window/events.h"
 #include "window/secondarywindow.h"
 #include "window/twips.h"
 
@@ -89,6 +90,10 @@ QLabel* AboutWindow::addLabel(const char* name, const QString& text, QRect twips
 
 void AboutWindow::Command1_Click()
 {
+    hide();
+    // What was pending (a repaint of the window below, a show queued meanwhile) runs now,
+    // and the box is hidden whatever it did.
+    window::yieldToEvents();
     hide();
 }
 

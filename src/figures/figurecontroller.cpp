@@ -4,11 +4,13 @@
 #include "picturewindow.h"
 #include "tablewindow.h"
 #include "text/text.h"
+#include "window/twips.h"
 #include "windowgeometry.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace figures {
 
@@ -20,6 +22,14 @@ QRect screenOf(const QWidget* window)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
+}
+
+QMargins frameOf(const QWidget* window)
+{
+    // The native window knows its frame as soon as the window manager has put it there;
+    // the widget learns it only with its next move or resize.
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 void showModeless(QWidget& window)
@@ -41,6 +51,7 @@ FigureController::FigureController(QAbstractButton* showPictureButton, window::D
     , m_dialogs(dialogs)
     , m_table(builtinFigureTable())
     , m_screenGeometry(screenOf)
+    , m_windowFrame(frameOf)
 {
 }
 
@@ -58,6 +69,11 @@ void FigureController::setFigureTable(FigureTable table)
 void FigureController::setScreenGeometry(ScreenGeometry screenGeometry)
 {
     m_screenGeometry = std::move(screenGeometry);
+}
+
+void FigureController::setWindowFrame(WindowFrame windowFrame)
+{
+    m_windowFrame = std::move(windowFrame);
 }
 
 PictureWindow* FigureController::pictureWindow() const
@@ -95,13 +111,21 @@ void FigureController::figureStep(const QString& number)
 void FigureController::hit(const FigureEntry& entry, const QString& number)
 {
     PictureWindow& window = picture();
+    // Its own frame is known only once it has been shown; the quiz window's frame, from the
+    // same window manager, stands in until then.
+    window.setAssumedFrame(m_windowFrame(m_showPictureButton->window()));
+    QRect outer = window.outerGeometry();
     if (entry.handling == Handling::Fit) {
         // Sized from the picture shown before this one; the window stays where it is.
-        setOuterSizeTwips(&window, fitSize(window.imageExtent()));
+        const QSize size = fitSize(window.imageExtent());
+        outer.setSize(window::twipsSize(size.width(), size.height()));
     } else {
         const QRect screen = pixelsToTwips(m_screenGeometry(&window));
-        setOuterPlaceTwips(&window, cornerPlace(outerGeometryTwips(&window).size(), screen));
+        const QPoint place = cornerPlace(pixelsToTwips(outer).size(), screen);
+        outer.moveTopLeft(
+            QPoint(window::twipsToPixels(place.x()), window::twipsToPixels(place.y())));
     }
+    window.setOuterGeometry(outer);
     window.setImageVisible(true);
 
     std::optional<QString> error = figureNameProblem(entry.file);

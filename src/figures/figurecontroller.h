@@ -3,6 +3,7 @@
 
 #include "window/dialogs.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -45,6 +46,8 @@ std::optional<QString> figureNameProblem(const QString& file);
 
 // The geometry of the screen a window is on, in pixels.
 using ScreenGeometry = std::function<QRect(const QWidget* window)>;
+// The frame the window manager has put around a window, in pixels.
+using WindowFrame = std::function<QMargins(const QWidget* window)>;
 
 // The figure step that ends every change of question, the Show Picture button it drives,
 // and the picture and table windows.
@@ -56,8 +59,9 @@ public:
     ~FigureController() override;
 
     void setFigureTable(FigureTable table);
-    // Tests place windows on a screen of known size.
+    // Tests place windows on a screen of known size, and in frames of known size.
     void setScreenGeometry(ScreenGeometry screenGeometry);
+    void setWindowFrame(WindowFrame windowFrame);
 
     // Looks up the current question number (as stored; spaces around it are removed here).
     void figureStep(const QString& number);
@@ -81,6 +85,7 @@ private:
     window::Dialogs& m_dialogs;
     FigureTable m_table;
     ScreenGeometry m_screenGeometry;
+    WindowFrame m_windowFrame;
     bool m_figureShown = false;
     QPointer<PictureWindow> m_picture;
     QPointer<TableWindow> m_tableWindow;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWindow>
 
 namespace figures {
 
@@ -69,6 +70,46 @@ std::optional<QString> PictureWindow::loadPicture(const QString& file)
 void PictureWindow::clearPicture()
 {
     m_image->setPixmap(QPixmap());
+}
+
+QMargins PictureWindow::frame() const
+{
+    return m_framed ? windowHandle()->frameMargins() : m_assumedFrame;
+}
+
+QRect PictureWindow::outerGeometry() const
+{
+    return geometry().marginsAdded(frame());
+}
+
+void PictureWindow::setOuterGeometry(const QRect& outer)
+{
+    QRect client = outer.marginsRemoved(frame());
+    client.setSize(client.size().expandedTo(QSize(1, 1)));
+    setGeometry(client);
+}
+
+bool PictureWindow::event(QEvent* event)
+{
+    // The window manager frames the window after its first showing; the frame is known by
+    // its first painting or activation at the latest.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+        if (!m_framed && isVisible() && windowHandle() &&
+            !windowHandle()->frameMargins().isNull()) {
+            const QRect outer = outerGeometry();
+            m_framed = true;
+            if (frame() != m_assumedFrame)
+                setOuterGeometry(outer);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void PictureWindow::Command1_Click()

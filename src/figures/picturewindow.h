@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <optional>
@@ -27,12 +29,27 @@ public:
     // Forgets the picture shown, so that no figure of another question can appear.
     void clearPicture();
 
+    // The whole window, frame and caption included, in pixels. Until the window manager
+    // has framed the window, its frame is taken to be the assumed one (set it before each
+    // placement); when the real frame turns out to differ, the window is set right so that
+    // its outer rectangle stays where it was put.
+    QRect outerGeometry() const;
+    void setOuterGeometry(const QRect& outer);
+    void setAssumedFrame(const QMargins& frame) { m_assumedFrame = frame; }
+
     void Command1_Click();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    QMargins frame() const;
+
     QLabel* m_image;
     QPushButton* m_ok;
     QSize m_imageExtent;
+    QMargins m_assumedFrame;
+    bool m_framed = false;
 };
 
 } // namespace figures

@@ -7,6 +7,7 @@
 #include "window/twips.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QTextEdit>
 
 namespace figures {
@@ -23,6 +24,9 @@ TableWindow::TableWindow()
 {
     window::prepareSecondaryWindow(this, QStringLiteral("frmTable"),
                                    QStringLiteral("Use This Table"));
+    // The one window without the program's icon: an icon set empty here keeps the
+    // application's from standing in.
+    setWindowIcon(QIcon());
     setFixedSize(window::twipsSize(8955, 4845));
 
     m_richText->setObjectName(QStringLiteral("RichTextBox1"));

@@ -5,10 +5,8 @@
 #include <QRect>
 #include <QSize>
 
-class QWidget;
-
 // The picture window is placed by its outer rectangle (frame and caption included), in
-// twips. This is the one place that converts between that and Qt's pixel geometry.
+// twips.
 namespace figures {
 
 inline constexpr int kFitMargin = 200;
@@ -21,9 +19,6 @@ QSize fitSize(QSize imageExtent);
 // negative place.
 QPoint cornerPlace(QSize outerSize, QRect screen);
 
-QRect outerGeometryTwips(const QWidget* window);
-void setOuterPlaceTwips(QWidget* window, QPoint topLeft);
-void setOuterSizeTwips(QWidget* window, QSize size);
 QRect pixelsToTwips(QRect pixels);
 
 } // namespace figures

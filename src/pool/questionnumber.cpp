@@ -38,7 +38,7 @@ bool elementHasSubelement(QChar element, int digit)
 {
     if (!isElementLetter(element) || digit < 0 || digit > 9)
         return false;
-    return digit != 0 || element == u'G' || element == u'T';
+    return digit != 0 || element == u'G' || element == u'T' || element == u'E';
 }
 
 std::optional<QString> TopicOfQuestion(const QString& number)

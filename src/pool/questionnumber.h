@@ -17,7 +17,8 @@ const QStringList& TopicTable();
 // The digit of a topic name (exact, case-sensitive), or -1.
 int topicDigit(const QString& topicName);
 
-// Whether the element letter has a subelement with this digit: 0 exists only for G and T.
+// Whether the element letter has a subelement with this digit. Subelement 0 (RF safety)
+// exists for G and T, and for E since the Extra pool of 2024; A and N have none.
 bool elementHasSubelement(QChar element, int digit);
 
 // The topic of a question number after removing the spaces around it, or nothing when

@@ -16,8 +16,11 @@ void Recordset::open(std::shared_ptr<const Database> database, const Table* tabl
     m_table = table;
     m_current = -1;
     m_noMatch = false;
-    if (m_table && m_table->rowCount() > 0)
-        moveTo(0);
+    // Opening is no move: nothing is validated.
+    if (m_table && m_table->rowCount() > 0) {
+        m_current = 0;
+        emit currentRecordChanged();
+    }
 }
 
 QString Recordset::field(QStringView name) const
@@ -30,6 +33,7 @@ QString Recordset::field(QStringView name) const
 
 bool Recordset::FindFirst(const QString& criteria)
 {
+    emit aboutToMove();
     qsizetype found = -1;
     const std::optional<Criteria> parsed = parseCriteria(criteria);
     if (m_table && parsed)
@@ -42,28 +46,30 @@ bool Recordset::FindFirst(const QString& criteria)
 
 bool Recordset::MoveNext()
 {
+    emit aboutToMove();
     return hasCurrent() && m_current + 1 < recordCount() && moveTo(m_current + 1);
 }
 
 bool Recordset::MovePrevious()
 {
+    emit aboutToMove();
     return hasCurrent() && m_current > 0 && moveTo(m_current - 1);
 }
 
 bool Recordset::MoveFirst()
 {
+    emit aboutToMove();
     return recordCount() > 0 && moveTo(0);
 }
 
 bool Recordset::MoveLast()
 {
+    emit aboutToMove();
     return recordCount() > 0 && moveTo(recordCount() - 1);
 }
 
 bool Recordset::moveTo(qsizetype row)
 {
-    if (m_current >= 0)
-        emit aboutToLeaveRecord();
     m_current = row;
     emit currentRecordChanged();
     return true;

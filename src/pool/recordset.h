@@ -9,10 +9,11 @@
 namespace pool {
 
 // A cursor over one table of the question database: a current record, finds by criteria
-// text, and moves in record order. Every move that lands on a record announces it twice:
-// aboutToLeaveRecord before the current record is left, currentRecordChanged after the
-// new one became current. A move that cannot land (a failed find, next on the last
-// record) changes nothing and announces nothing.
+// text, and moves in record order. Every move and every find announces itself with
+// aboutToMove while the old record is still current, also one that cannot land (a failed
+// find, next on the last record): a bound window validates its record at each of them.
+// currentRecordChanged follows when another record (or the same one again) became current;
+// a move that cannot land changes nothing else.
 class Recordset : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +46,7 @@ public:
     bool MoveLast();
 
 signals:
-    void aboutToLeaveRecord();
+    void aboutToMove();
     void currentRecordChanged();
 
 private:

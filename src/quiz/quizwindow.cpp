@@ -43,6 +43,8 @@ constexpr int kClientWidth = 8040;
 constexpr int kClientHeight = 5640;
 constexpr int kClientLeft = 1500;
 constexpr int kClientTop = 1815;
+// Below this a text in the question and answer labels would be hard to read.
+constexpr qreal kSmallestLegiblePoints = 7;
 
 // The elements of the Exam menu's items, in their order.
 constexpr std::array<QChar, 3> kExamElements = {u'T', u'G', u'E'};
@@ -201,6 +203,9 @@ void frmQuiz::createControls()
     ui.Label10 = boundLabel(client, "Label10", QStringLiteral("Lab10"), 0, 0);
     ui.Label11 = boundLabel(client, "Label11", QStringLiteral("Lab11"), 0, 0);
     ui.answerLabels = {ui.Label8, ui.Label9, ui.Label10, ui.Label11};
+    // Some questions and answers of today's pools are longer than the labels were made for.
+    for (window::ClickLabel* label : {ui.Label13, ui.Label8, ui.Label9, ui.Label10, ui.Label11})
+        label->setMinimumPoints(kSmallestLegiblePoints);
 
     ui.Command8 = named(new QPushButton(QStringLiteral("Hint"), client), "Command8");
     place(ui.Command8, 7200, 0, 735, 255);
@@ -231,6 +236,8 @@ void frmQuiz::createControls()
 
     ui.Text10 = named(new QPlainTextEdit(client), "Text10");
     ui.Text10->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control here as everywhere else in the window.
+    ui.Text10->setTabChangesFocus(true);
     place(ui.Text10, 120, 5040, 2535, 375);
     ui.Text10->hide();
 
@@ -290,7 +297,7 @@ void frmQuiz::connectHandlers()
     connect(ui.mnuHelpAbout, &QAction::triggered, this, &frmQuiz::mnuHelpAbout_Click);
 
     pool::Recordset& questions = ui.Data1->recordset();
-    connect(&questions, &pool::Recordset::aboutToLeaveRecord, this, &frmQuiz::Data1_Validate);
+    connect(&questions, &pool::Recordset::aboutToMove, this, &frmQuiz::Data1_Validate);
     connect(&questions, &pool::Recordset::currentRecordChanged, this, &frmQuiz::bindQuestionRecord);
     connect(&ui.Data2->recordset(), &pool::Recordset::currentRecordChanged, this,
             &frmQuiz::bindHintRecord);
@@ -313,6 +320,7 @@ void frmQuiz::connectHandlers()
     connect(ui.Label11, &window::ClickLabel::clicked, this, &frmQuiz::Text8_Click);
 
     connect(ui.Combo1, &window::ChoiceCombo::chosen, this, &frmQuiz::Combo1_Click);
+    connect(ui.Combo1, &window::ChoiceCombo::doubleClicked, this, &frmQuiz::Combo1_DblClick);
     connect(ui.Command6, &QPushButton::clicked, this, &frmQuiz::Command6_Click);
     connect(ui.Command8, &QPushButton::clicked, this, &frmQuiz::Command8_Click);
     connect(ui.Command11, &QPushButton::clicked, m_figures,
@@ -409,10 +417,14 @@ void frmQuiz::openCursors()
     ui.Data2->recordset().open(database, &database->hints());
     pool::Recordset& questions = ui.Data1->recordset();
     questions.open(database, &database->pool());
-    if (!questions.hasCurrent()) {
-        // The bound controls go empty and the labels still move onto their boxes.
+    // Without a record the bound controls go empty.
+    if (!questions.hasCurrent())
         bindQuestionRecord();
+    // The number box starts empty, so an empty first number (or none) is no change of it;
+    // the first record still lays the labels over their boxes.
+    if (ui.Text1->text().isEmpty())
         Text1_Change();
+    if (!questions.hasCurrent()) {
         startupMessage(emptyPoolMessage(database->path()));
         return;
     }
@@ -442,10 +454,10 @@ void frmQuiz::bindQuestionRecord()
     for (std::size_t slot = 0; slot < answers.size(); ++slot)
         answers[slot] = questions.field(pool::schema::answerFields.at(qsizetype(slot)));
     ui.Label12->setText(number);
-    ui.Label13->setText(question);
+    ui.Label13->setFittedText(question);
     ui.Text3->setText(question);
     for (std::size_t slot = 0; slot < answers.size(); ++slot) {
-        ui.answerLabels[slot]->setText(answers[slot]);
+        ui.answerLabels[slot]->setFittedText(answers[slot]);
         ui.answerBoxes[slot]->setText(answers[slot]);
     }
     // Every field is in place before the two change handlers run, so that a click let in

@@ -43,7 +43,8 @@ class WrapButton;
 } // namespace window
 
 // The quiz window. Who does what when the question cursor Data1 changes its record:
-//   Data1_Validate         hides the hint box before the record is left;
+//   Data1_Validate         hides the hint box before every move or find, also one that
+//                          finds nothing or cannot go on;
 //   bound controls         take the new record's fields (labels, hidden boxes);
 //   Text4_Change           colours the answers for the mode (runs when the answer changes);
 //   Text1_Change           lays the labels over their boxes, sets the topic, looks up the

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "choicecombo.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace window {
 
@@ -18,6 +21,11 @@ ChoiceCombo::ChoiceCombo(QWidget* parent)
     // or the focus leaving) and reports that as activated.
     disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::activated, this, &ChoiceCombo::chosen);
+    // Installed after the list's own filter, so this one sees a click while the list is
+    // still open.
+    view()->viewport()->installEventFilter(this);
+    m_secondClickWait.setSingleShot(true);
+    connect(&m_secondClickWait, &QTimer::timeout, this, &ChoiceCombo::stopWatching);
 }
 
 void ChoiceCombo::appendEntry(const QString& entry)
@@ -39,6 +47,43 @@ void ChoiceCombo::setText(const QString& text)
     if (index != currentIndex())
         setCurrentIndex(index);
     setEditText(text);
+}
+
+bool ChoiceCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched == view()->viewport()) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() == Qt::LeftButton &&
+            view()->indexAt(release->position().toPoint()).isValid()) {
+            const QWidget* list = view()->window();
+            m_clickedList = QRect(list->mapToGlobal(QPoint(0, 0)), list->size());
+            watchForSecondClick();
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && !m_clickedList.isEmpty()) {
+        const auto* doubleClick = static_cast<QMouseEvent*>(event);
+        if (m_clickedList.contains(doubleClick->globalPosition().toPoint())) {
+            stopWatching();
+            emit doubleClicked();
+            // It belongs to the list, not to whatever lies there now that the list is closed.
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void ChoiceCombo::watchForSecondClick()
+{
+    // The click closes the list, so the second click of a double-click reaches the window
+    // beneath; only a double-click within the system's interval counts.
+    qApp->installEventFilter(this);
+    m_secondClickWait.start(QApplication::doubleClickInterval());
+}
+
+void ChoiceCombo::stopWatching()
+{
+    m_secondClickWait.stop();
+    m_clickedList = QRect();
+    qApp->removeEventFilter(this);
 }
 
 } // namespace window

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clicklabel.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace window {
+
+namespace {
+// Steps small enough that a fitted text is not made smaller than it needs to be.
+constexpr qreal kPointStep = 0.25;
+} // namespace
 
 ClickLabel::ClickLabel(QWidget* parent)
     : QLabel(parent)
@@ -16,6 +22,55 @@ void ClickLabel::setLineBorder(bool on)
     m_lineBorder = on;
     setContentsMargins(on ? QMargins(2, 1, 1, 1) : QMargins());
     update();
+}
+
+void ClickLabel::setMinimumPoints(qreal points)
+{
+    m_minimumPoints = points;
+    fitText();
+}
+
+void ClickLabel::setFittedText(const QString& text)
+{
+    setText(text);
+    fitText();
+}
+
+void ClickLabel::fitText()
+{
+    if (m_minimumPoints <= 0)
+        return;
+    // The font the label has when it is not fitting: its parent's.
+    const QFont design = parentWidget() ? parentWidget()->font() : QApplication::font();
+    QFont font = design;
+    bool whole = fits(font);
+    for (qreal points = design.pointSizeF() - kPointStep;
+         !whole && points >= m_minimumPoints - kPointStep / 2; points -= kPointStep) {
+        font.setPointSizeF(points);
+        whole = fits(font);
+    }
+    if (font.pointSizeF() == design.pointSizeF()) {
+        if (testAttribute(Qt::WA_SetFont))
+            setFont(QFont()); // inherit again
+    } else if (font != this->font()) {
+        setFont(font);
+    }
+    // The text comes from outside: escaped, it is shown as it stands, never as markup.
+    const QString tip = whole ? QString() : QStringLiteral("<p>%1</p>").arg(text().toHtmlEscaped());
+    if (tip != toolTip())
+        setToolTip(tip);
+}
+
+bool ClickLabel::fits(const QFont& font) const
+{
+    if (text().isEmpty())
+        return true;
+    const QRect room = contentsRect();
+    const QFontMetrics metrics(font, this);
+    // Measured as the label draws its text: word-wrapped inside the contents.
+    const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 0x7fff),
+                                              int(alignment()) | Qt::TextWordWrap, text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
@@ -42,6 +97,12 @@ void ClickLabel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ClickLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fitText();
 }
 
 } // namespace window

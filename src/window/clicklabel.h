@@ -5,7 +5,8 @@
 
 namespace window {
 
-// A label that reports a click: the mouse pressed and released on it.
+// A label that reports a click: the mouse pressed and released on it. It can fit a text
+// that is too long for its fixed size.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -14,6 +15,13 @@ public:
     // Draws a single black line around the label, whatever its text colour.
     void setLineBorder(bool on);
 
+    // Fitting, on from a minimum above 0: a text that does not fit into the label at the
+    // font it inherits is drawn smaller, just enough to fit, but not below `points`. A text
+    // that does not fit even then is cut off as usual and given whole in the tooltip.
+    void setMinimumPoints(qreal points);
+    // Sets the text and fits it.
+    void setFittedText(const QString& text);
+
 signals:
     void clicked();
 
@@ -21,10 +29,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitText();
+    bool fits(const QFont& font) const;
+
     bool m_pressed = false;
     bool m_lineBorder = false;
+    qreal m_minimumPoints = 0;
 };
 
 } // namespace window

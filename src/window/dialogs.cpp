@@ -1,15 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace window {
+
+int captionWidth(const QWidget* window)
+{
+    // Window managers draw the caption in a bold face, beside the window's icon and up to
+    // three buttons; Qt sizes a message box for a narrower caption.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * titleBar;
+}
+
+namespace {
+// A message box keeps to the width its contents need; a spacer across its grid makes room
+// for the whole caption as well.
+void makeRoomForCaption(QMessageBox& box)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(
+            new QSpacerItem(captionWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+} // namespace
 
 void QtDialogs::message(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text,
                     QMessageBox::Ok, parent);
+    makeRoomForCaption(box);
     box.exec();
 }
 
@@ -26,6 +54,7 @@ bool QtDialogs::ask(QWidget* parent, const QString& question)
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
+    makeRoomForCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 

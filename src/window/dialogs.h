@@ -31,4 +31,7 @@ public:
 
 inline constexpr auto kApplicationTitle = "Vorpella";
 
+// The width a window needs to show its whole caption under a window manager, in pixels.
+int captionWidth(const QWidget* window);
+
 } // namespace window

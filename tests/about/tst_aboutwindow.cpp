@@ -247,7 +247,17 @@ void TestAboutWindow::okHidesAndKeepsPlace()
     QWidget* window = about::aboutWindow();
     window->move(window->pos() + QPoint(40, 25));
     const QPoint moved = window->pos();
+    // A show still pending when OK is clicked runs inside the click, which hides again.
+    bool pendingRan = false;
+    QMetaObject::invokeMethod(
+        window,
+        [&] {
+            pendingRan = true;
+            window->show();
+        },
+        Qt::QueuedConnection);
     QTest::mouseClick(window->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    QVERIFY(pendingRan);
     QVERIFY(!window->isVisible());
 
     about::showAboutWindow();

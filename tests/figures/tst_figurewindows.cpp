@@ -4,6 +4,7 @@
 #include "figures/tablewindow.h"
 #include "pool/database.h"
 #include "support/fixtures.h"
+#include "window/programicon.h"
 #include "window/twips.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ private slots:
     void hitPreparesWithoutShowing();
     void missHidesButtonAndWindows_data();
     void missHidesButtonAndWindows();
+    void firstFitFromDesignedExtentSecondFromBitmap_data();
     void firstFitFromDesignedExtentSecondFromBitmap();
     void cornerAfterFitUsesFittedSize();
     void cornerUsesSizeGivenByUser();
@@ -95,6 +97,7 @@ private:
     RecordingDialogs m_dialogs;
     std::unique_ptr<FigureController> m_controller;
     QRect m_screen = kScreen;
+    QMargins m_frame; // the window manager's frame around a window
 };
 
 void TestFigureWindows::saveBitmap(const QString& name, QSize size, QColor colour)
@@ -108,6 +111,7 @@ void TestFigureWindows::makeController()
 {
     m_controller = std::make_unique<FigureController>(m_button, m_dialogs);
     m_controller->setScreenGeometry([this](const QWidget*) { return m_screen; });
+    m_controller->setWindowFrame([this](const QWidget*) { return m_frame; });
 }
 
 void TestFigureWindows::init()
@@ -128,6 +132,7 @@ void TestFigureWindows::init()
     m_button->hide();
     m_dialogs.messages.clear();
     m_screen = kScreen;
+    m_frame = QMargins();
     makeController();
 }
 
@@ -170,6 +175,11 @@ void TestFigureWindows::designState()
     QCOMPARE(table->windowTitle(), u"Use This Table"_s);
     QCOMPARE(table->size(), window::twipsSize(8955, 4845));
     QCOMPARE(table->minimumSize(), table->maximumSize());
+    // The program gives its icon to every window, as main() does, but this one has none.
+    QApplication::setWindowIcon(window::programIcon());
+    QVERIFY(table->windowIcon().isNull());
+    QVERIFY(!picture->windowIcon().isNull());
+    QApplication::setWindowIcon(QIcon());
     auto* box = table->findChild<QTextEdit*>(u"RichTextBox1"_s);
     QVERIFY(box);
     QVERIFY(box->isReadOnly());
@@ -180,16 +190,21 @@ void TestFigureWindows::hitPreparesWithoutShowing_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QSize>("bitmap");
-    QTest::addRow("plain") << u"T6A02"_s << QSize(120, 80);
-    QTest::addRow("spaces around") << u"  T6A02 "_s << QSize(120, 80);
-    QTest::addRow("group 14 gets an N bitmap") << u"T6B04"_s << QSize(140, 90);
-    QTest::addRow("group 3 serial 09") << u"E6A09"_s << QSize(700, 500);
+    QTest::addColumn<QMargins>("frame");
+    QTest::addRow("plain") << u"T6A02"_s << QSize(120, 80) << QMargins();
+    QTest::addRow("spaces around") << u"  T6A02 "_s << QSize(120, 80) << QMargins();
+    QTest::addRow("group 14 gets an N bitmap") << u"T6B04"_s << QSize(140, 90) << QMargins();
+    QTest::addRow("group 3 serial 09") << u"E6A09"_s << QSize(700, 500) << QMargins();
+    // The frame counts from the first placement on, before the window was ever shown.
+    QTest::addRow("in a window frame") << u"T6A02"_s << QSize(120, 80) << QMargins(4, 25, 4, 4);
 }
 
 void TestFigureWindows::hitPreparesWithoutShowing()
 {
     QFETCH(QString, number);
     QFETCH(QSize, bitmap);
+    QFETCH(QMargins, frame);
+    m_frame = frame;
     m_controller->figureStep(number);
 
     PictureWindow* picture = m_controller->pictureWindow();
@@ -199,10 +214,11 @@ void TestFigureWindows::hitPreparesWithoutShowing()
     QVERIFY(!m_button->isHidden());
     QCOMPARE(shownPicture(picture), bitmap);
     QVERIFY(!image(picture)->isHidden());
-    // Corner handling: moved, not sized.
+    // Corner handling: moved, not sized; the frame's corner stands 250 twips inside the
+    // screen's.
     QCOMPARE(picture->size(), window::twipsSize(8985, 6060));
-    QCOMPARE(picture->frameGeometry().topLeft(),
-             cornerInPixels(picture->frameGeometry().size(), kScreen));
+    const QRect outer = picture->geometry().marginsAdded(frame);
+    QCOMPARE(outer.topLeft(), cornerInPixels(outer.size(), kScreen));
     QVERIFY(m_dialogs.messages.isEmpty());
 }
 
@@ -235,26 +251,37 @@ void TestFigureWindows::missHidesButtonAndWindows()
     QCOMPARE(shownPicture(picture), QSize(120, 80));
 }
 
+void TestFigureWindows::firstFitFromDesignedExtentSecondFromBitmap_data()
+{
+    QTest::addColumn<QMargins>("frame");
+    QTest::addRow("no frame") << QMargins();
+    // Sized by the outer rectangle from the first fit on, before the window was shown.
+    QTest::addRow("in a window frame") << QMargins(4, 25, 4, 4);
+}
+
 void TestFigureWindows::firstFitFromDesignedExtentSecondFromBitmap()
 {
+    QFETCH(QMargins, frame);
+    m_frame = frame;
     m_controller->figureStep(u"E5H01"_s);
     PictureWindow* picture = m_controller->pictureWindow();
     QVERIFY(picture);
     const QPoint designedPlace = window::twipsRect(60, 345, 8985, 6060).topLeft();
+    auto outerSize = [&] { return picture->geometry().marginsAdded(frame).size(); };
     // 8822 + 200 by 5400 + 200, from the designed image extent; the window stays put.
-    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(9022, 5600));
+    QCOMPARE(outerSize(), window::twipsSize(9022, 5600));
     QCOMPARE(picture->geometry().topLeft(), designedPlace);
     QCOMPARE(shownPicture(picture), QSize(300, 200));
     QCOMPARE(picture->imageExtent(), QSize(4500, 3000));
 
     // The second fit takes the size of the bitmap the first one loaded.
     m_controller->figureStep(u"E6B05"_s);
-    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(4500 + 200, 3000 + 200));
+    QCOMPARE(outerSize(), window::twipsSize(4500 + 200, 3000 + 200));
     QCOMPARE(picture->geometry().topLeft(), designedPlace);
     QCOMPARE(shownPicture(picture), QSize(160, 100));
 
     m_controller->figureStep(u"E6B06"_s);
-    QCOMPARE(picture->frameGeometry().size(), window::twipsSize(2400 + 200, 1500 + 200));
+    QCOMPARE(outerSize(), window::twipsSize(2400 + 200, 1500 + 200));
 }
 
 void TestFigureWindows::cornerAfterFitUsesFittedSize()

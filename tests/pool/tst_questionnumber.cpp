@@ -35,8 +35,8 @@ private slots:
                                        << "Antennas And Feed Lines";
         QTest::addRow("A0 no topic") << "A0A01"
                                      << "";
-        QTest::addRow("E0 no topic") << "E0A01"
-                                     << "";
+        QTest::addRow("E0 is RF Safety") << "E0A01"
+                                         << "RF Safety";
         QTest::addRow("N0 no topic") << "N0A01"
                                      << "";
         QTest::addRow("N1") << "N1B03"
@@ -85,8 +85,8 @@ private slots:
                                   << "T" << false << "T0A01";
         QTest::addRow("antennas N") << "Antennas And Feed Lines"
                                     << "N" << false << "N9A01";
-        QTest::addRow("safety E fails") << "RF Safety"
-                                        << "E" << true << "";
+        QTest::addRow("safety E") << "RF Safety"
+                                  << "E" << false << "E0A01";
         QTest::addRow("safety A fails") << "RF Safety"
                                         << "A" << true << "";
         QTest::addRow("safety N fails") << "RF Safety"

@@ -34,11 +34,11 @@ private slots:
         auto db = makePool({"T1A01", "T1A02", "T1A03"});
         QVERIFY(db);
         Recordset rs;
-        QSignalSpy leaving(&rs, &Recordset::aboutToLeaveRecord);
+        QSignalSpy moving(&rs, &Recordset::aboutToMove);
         QSignalSpy changed(&rs, &Recordset::currentRecordChanged);
         rs.open(db, &db->pool());
         QCOMPARE(number(rs), QStringLiteral("T1A01"));
-        QCOMPARE(leaving.count(), 0); // no record was left
+        QCOMPARE(moving.count(), 0); // opening is no move
         QCOMPARE(changed.count(), 1);
         QCOMPARE(rs.field(u"question"), QStringLiteral("Question of T1A01"));
         QCOMPARE(rs.field(u"nosuchfield"), QString());
@@ -49,7 +49,7 @@ private slots:
         auto db = makePool({"T1A01", "T1A02", "T1A03"});
         Recordset rs;
         rs.open(db, &db->pool());
-        QSignalSpy leaving(&rs, &Recordset::aboutToLeaveRecord);
+        QSignalSpy moving(&rs, &Recordset::aboutToMove);
         QSignalSpy changed(&rs, &Recordset::currentRecordChanged);
 
         QVERIFY(!rs.MovePrevious());
@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(number(rs), QStringLiteral("T1A03"));
         QVERIFY(!rs.MoveNext());
         QCOMPARE(number(rs), QStringLiteral("T1A03"));
-        QCOMPARE(leaving.count(), 2);
+        // Each of the four announced itself; only two landed.
+        QCOMPARE(moving.count(), 4);
         QCOMPARE(changed.count(), 2);
 
         QVERIFY(rs.MoveFirst());
@@ -70,14 +71,14 @@ private slots:
         QCOMPARE(number(rs), QStringLiteral("T1A02"));
     }
 
-    // The notice before leaving comes while the old record is still current.
-    void leavingNoticeSeesOldRecord()
+    // The notice before a move comes while the old record is still current.
+    void moveNoticeSeesOldRecord()
     {
         auto db = makePool({"T1A01", "T1A02"});
         Recordset rs;
         rs.open(db, &db->pool());
         QStringList seen;
-        connect(&rs, &Recordset::aboutToLeaveRecord, this, [&] { seen << "leave " + number(rs); });
+        connect(&rs, &Recordset::aboutToMove, this, [&] { seen << "leave " + number(rs); });
         connect(&rs, &Recordset::currentRecordChanged, this, [&] { seen << "now " + number(rs); });
         rs.MoveNext();
         QCOMPARE(seen, QStringList({"leave T1A01", "now T1A02"}));
@@ -110,10 +111,12 @@ private slots:
         rs.open(db, &db->pool());
         rs.MoveLast();
         rs.MovePrevious(); // the second T1A02, row 3
+        QSignalSpy moving(&rs, &Recordset::aboutToMove);
         QSignalSpy changed(&rs, &Recordset::currentRecordChanged);
         QCOMPARE(rs.FindFirst(criteria), found);
         QCOMPARE(rs.NoMatch(), !found);
         QCOMPARE(rs.currentRow(), row);
+        QCOMPARE(moving.count(), 1); // found or not
         QCOMPARE(changed.count(), found ? 1 : 0);
     }
 

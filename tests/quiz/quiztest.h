@@ -12,6 +12,8 @@
 #include "window/twips.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -174,8 +176,9 @@ struct Quiz {
         return nullptr;
     }
 
-    // Picks an entry of a drop-down list with the mouse, as a user does.
-    static void choose(window::ChoiceCombo* combo, const QString& entry)
+    // Opens a drop-down list with the entry in view, and gives where the entry stands in
+    // the list's viewport.
+    static void showEntry(window::ChoiceCombo* combo, const QString& entry, QPoint& centre)
     {
         const int index = combo->findText(entry, Qt::MatchExactly | Qt::MatchCaseSensitive);
         QVERIFY2(index >= 0, qPrintable(entry));
@@ -185,9 +188,40 @@ struct Quiz {
         const QModelIndex item =
             view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
         view->scrollTo(item);
-        const QPoint centre = view->visualRect(item).center();
-        QTest::mouseMove(view->viewport(), centre);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        centre = view->visualRect(item).center();
+    }
+
+    // Picks an entry of a drop-down list with the mouse, as a user does.
+    static void choose(window::ChoiceCombo* combo, const QString& entry)
+    {
+        QPoint centre;
+        showEntry(combo, entry, centre);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseMove(combo->view()->viewport(), centre);
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    // Double-clicks an entry: the first click chooses it and closes the list, so the second
+    // reaches the window beneath, where the list was.
+    static void doubleClickEntry(window::ChoiceCombo* combo, const QString& entry)
+    {
+        QPoint centre;
+        showEntry(combo, entry, centre);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* list = combo->view()->viewport();
+        const QPoint global = list->mapToGlobal(centre);
+        QTest::mouseClick(list, Qt::LeftButton, {}, centre);
+        QVERIFY(!list->isVisible());
+        QWidget* topLevel = combo->window();
+        QWidget* beneath = topLevel->childAt(topLevel->mapFromGlobal(global));
+        if (!beneath)
+            beneath = topLevel;
+        const QPointF local = beneath->mapFromGlobal(QPointF(global));
+        QMouseEvent second(QEvent::MouseButtonDblClick, local, QPointF(global), Qt::LeftButton,
+                           Qt::LeftButton, {});
+        QApplication::sendEvent(beneath, &second);
     }
 };
 

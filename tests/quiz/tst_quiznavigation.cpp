@@ -18,9 +18,9 @@ const QString kUnexpected = QString::fromLatin1(quiz::kUnexpectedTopicMessage);
 
 std::vector<fixtures::PoolRow> topicPool()
 {
-    return {poolRow("T6A02", 1), poolRow("T6A01", 1),  poolRow("T0A01", 1),
-            poolRow("E5A01", 1), poolRow("E7A01", 1),  poolRow("A1A01", 1),
-            poolRow("G5B01", 1), poolRow(" T6A03", 1), poolRow("t6a04", 1)};
+    return {poolRow("T6A02", 1), poolRow("T6A01", 1), poolRow("T0A01", 1), poolRow("E5A01", 1),
+            poolRow("E7A01", 1), poolRow("A1A01", 1), poolRow("G5B01", 1), poolRow(" T6A03", 1),
+            poolRow("t6a04", 1), poolRow("E0A01", 1), poolRow("A5A01", 1)};
 }
 
 QByteArray fileDigest(const QString& path)
@@ -58,15 +58,19 @@ void TestQuizNavigation::topicJump_data()
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("to");      // the number current afterwards
     QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<bool>("doubleClick"); // the entry is double-clicked: a second jump
 
-    QTest::addRow("Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "";
-    QTest::addRow("RF Safety on T") << "T6A02" << "RF Safety" << "T0A01" << "";
-    QTest::addRow("RF Safety on E") << "E5A01" << "RF Safety" << "E5A01" << kUnexpected;
-    QTest::addRow("Practical Circuits on E") << "E5A01" << "Practical Circuits" << "E7A01" << "";
-    QTest::addRow("Commission's Rules on A") << "A1A01" << "Commission's Rules" << "A1A01" << "";
-    QTest::addRow("first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch;
-    QTest::addRow("number with leading space") << " T6A03" << "Circuit Components" << " T6A03" << kNoMatch;
-    QTest::addRow("lower-case number") << "t6a04" << "Circuit Components" << "t6a04" << kNoMatch;
+    QTest::addRow("Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "" << false;
+    QTest::addRow("RF Safety on T") << "T6A02" << "RF Safety" << "T0A01" << "" << false;
+    QTest::addRow("RF Safety on E") << "E5A01" << "RF Safety" << "E0A01" << "" << false;
+    QTest::addRow("RF Safety on A") << "A5A01" << "RF Safety" << "A5A01" << kUnexpected << false;
+    QTest::addRow("Practical Circuits on E") << "E5A01" << "Practical Circuits" << "E7A01" << "" << false;
+    QTest::addRow("Commission's Rules on A") << "A1A01" << "Commission's Rules" << "A1A01" << "" << false;
+    QTest::addRow("first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch << false;
+    QTest::addRow("number with leading space") << " T6A03" << "Circuit Components" << " T6A03" << kNoMatch << false;
+    QTest::addRow("lower-case number") << "t6a04" << "Circuit Components" << "t6a04" << kNoMatch << false;
+    QTest::addRow("double-click, Circuit Components") << "T6A02" << "Circuit Components" << "T6A01" << "" << true;
+    QTest::addRow("double-click, first question missing") << "G5B01" << "Electrical Principles" << "G5B01" << kNoMatch << true;
     // clang-format on
 }
 
@@ -76,6 +80,7 @@ void TestQuizNavigation::topicJump()
     QFETCH(QString, topic);
     QFETCH(QString, to);
     QFETCH(QString, message);
+    QFETCH(bool, doubleClick);
 
     Quiz quiz;
     quiz.start(topicPool());
@@ -85,9 +90,15 @@ void TestQuizNavigation::topicJump()
     QCOMPARE(quiz.number(), from);
     quiz.dialogs.messages.clear();
 
-    Quiz::choose(quiz.combo("Combo1"), topic);
+    if (doubleClick)
+        Quiz::doubleClickEntry(quiz.combo("Combo1"), topic);
+    else
+        Quiz::choose(quiz.combo("Combo1"), topic);
     QCOMPARE(quiz.number(), to);
-    QCOMPARE(quiz.dialogs.messages, message.isEmpty() ? QStringList() : QStringList({message}));
+    QStringList messages;
+    if (!message.isEmpty())
+        messages = QStringList(doubleClick ? 2 : 1, message);
+    QCOMPARE(quiz.dialogs.messages, messages);
     if (message.isEmpty())
         QCOMPARE(quiz.topic(), topic);
 }
@@ -206,8 +217,9 @@ void TestQuizNavigation::searchCoversWholePool()
 void TestQuizNavigation::hintStates_data()
 {
     // clang-format off
-    // Events: hint (click "Hint"), menu (Help, Hints), next (arrow), right and wrong
-    // (answers), jump (topic), search (a number in the pool).
+    // Events: hint (click "Hint"), menu (Help, Hints), next and previous (arrows), right and
+    // wrong (answers), jump (topic), search (a number in the pool), and a jump or search
+    // that finds nothing.
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("hintsOn");
@@ -224,6 +236,11 @@ void TestQuizNavigation::hintStates_data()
     QTest::addRow("showing, right on G9D11") << "G9D11" << QStringList({"hint", "right"}) << true << true << true;
     QTest::addRow("showing, jump") << g << QStringList({"hint", "jump"}) << true << true << false;
     QTest::addRow("showing, search") << g << QStringList({"hint", "search"}) << true << true << false;
+    QTest::addRow("showing, previous on the first") << g << QStringList({"hint", "previous"}) << true << true << false;
+    QTest::addRow("showing, next on the last") << "G9A01" << QStringList({"hint", "next"}) << true << true << false;
+    QTest::addRow("showing, right answer on the last") << "G9A01" << QStringList({"hint", "right"}) << true << true << false;
+    QTest::addRow("showing, jump finds nothing") << g << QStringList({"hint", "jump nowhere"}) << true << true << false;
+    QTest::addRow("showing, search finds nothing") << g << QStringList({"hint", "search nowhere"}) << true << true << false;
     QTest::addRow("ready, menu") << g << QStringList({"menu"}) << false << false << false;
     QTest::addRow("showing, menu") << g << QStringList({"hint", "menu"}) << false << false << false;
     QTest::addRow("off, menu") << g << QStringList({"menu", "menu"}) << true << true << false;
@@ -255,8 +272,8 @@ void TestQuizNavigation::hintStates()
             quiz.clickButton("Command8");
         } else if (event == "menu") {
             menuItem->trigger();
-        } else if (event == "next") {
-            quiz.clickArrow("moveNext");
+        } else if (event == "next" || event == "previous") {
+            quiz.clickArrow(event == "next" ? "moveNext" : "movePrevious");
         } else if (event == "right" || event == "wrong") {
             quiz.clickLabel(event == "right" ? "Label8" : "Label9");
         } else if (event == "jump") {
@@ -266,6 +283,18 @@ void TestQuizNavigation::hintStates()
             quiz.dialogs.inputs.push_back("G9A01");
             quiz.clickButton("Command6");
             QCOMPARE(quiz.number(), QStringLiteral("G9A01"));
+        } else if (event == "jump nowhere" || event == "search nowhere") {
+            const QString before = quiz.number();
+            if (event == "jump nowhere") {
+                Quiz::choose(quiz.combo("Combo1"), "Circuit Components"); // no G6A01
+            } else {
+                quiz.dialogs.inputs.push_back("G9Z99");
+                quiz.clickButton("Command6");
+            }
+            QCOMPARE(quiz.dialogs.messages.last(), kNoMatch);
+            QCOMPARE(quiz.number(), before);
+        } else {
+            QFAIL(qPrintable("unknown event " + event));
         }
     }
     QCOMPARE(menuItem->isChecked(), hintsOn);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 #include <sys/stat.h>
 
@@ -78,6 +79,7 @@ private slots:
     void designSettings();
     void windowPlaceAndMenus();
     void startupSequence();
+    void firstRecordOverlay_data();
     void firstRecordOverlay();
     void answerOrders_data();
     void answerOrders();
@@ -85,6 +87,8 @@ private slots:
     void browseArrows();
     void topicFollowsQuestion_data();
     void topicFollowsQuestion();
+    void longTextsFit_data();
+    void longTextsFit();
     void hintLookupCriteria_data();
     void hintLookupCriteria();
     void emptyNumber();
@@ -210,6 +214,9 @@ void TestQuizStartup::windowPlaceAndMenus()
 
     QWidget* client = window.centralWidget();
     QCOMPARE(client->size(), window::twipsSize(8040, 5640));
+    // Nothing below the client area: the window has no status bar.
+    QVERIFY(!window.findChild<QStatusBar*>());
+    QCOMPARE(client->geometry().bottom(), window.rect().bottom());
     QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(100, 121));
 
     // Resizing the window moves no control.
@@ -251,6 +258,15 @@ void TestQuizStartup::windowPlaceAndMenus()
     quiz.clickButton("Command8");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), quiz.hintBox());
+    // The hint box lets the focus go on, both ways, and takes no tab character.
+    const QString hint = quiz.hintBox()->toPlainText();
+    QTest::keyClick(quiz.hintBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), quiz.control<QWidget>("Option1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), quiz.hintBox());
+    QTest::keyClick(quiz.hintBox(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), quiz.control<QWidget>("Command8"));
+    QCOMPARE(quiz.hintBox()->toPlainText(), hint);
 }
 
 void TestQuizStartup::startupSequence()
@@ -297,10 +313,28 @@ void TestQuizStartup::startupSequence()
     QCOMPARE(quiz.shownNumber(), QStringLiteral("T5A01"));
 }
 
+void TestQuizStartup::firstRecordOverlay_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("firstNumber");
+    QTest::addColumn<QString>("topic");
+
+    QTest::addRow("T1A01") << "T1A01" << "Commission's Rules";
+    QTest::addRow("empty number") << "" << "Commission's Rules";
+    QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
+    // clang-format on
+}
+
 void TestQuizStartup::firstRecordOverlay()
 {
+    QFETCH(QString, firstNumber);
+    QFETCH(QString, topic);
+
     Quiz quiz(1);
-    quiz.start(threeQuestions());
+    quiz.start({poolRow(firstNumber, 3), poolRow("T5A01", 2)});
+    QCOMPARE(quiz.shownNumber(), firstNumber);
+    QCOMPARE(quiz.label("Label8")->text(), firstNumber + " answer 1");
+    QCOMPARE(quiz.topic(), topic);
     const std::pair<const char*, const char*> pairs[] = {
         {"Label13", "Text3"}, {"Label12", "Text1"}, {"Label8", "Text5"},
         {"Label9", "Text6"},  {"Label10", "Text7"}, {"Label11", "Text8"},
@@ -392,6 +426,7 @@ void TestQuizStartup::topicFollowsQuestion_data()
     QTest::addRow("T6A02") << "T6A02" << "Circuit Components";
     QTest::addRow("G0 is RF Safety") << "G0A01" << "RF Safety";
     QTest::addRow("spaces around") << "  E9C14  " << "Antennas And Feed Lines";
+    QTest::addRow("E0 is RF Safety") << "E0A01" << "RF Safety";
     QTest::addRow("A0 has no topic") << "A0A01" << "Electrical Principles";
     QTest::addRow("N0 has no topic") << "N0A01" << "Electrical Principles";
     QTest::addRow("lower case") << "t6a02" << "Electrical Principles";
@@ -414,6 +449,100 @@ void TestQuizStartup::topicFollowsQuestion()
     QCOMPARE(quiz.topic(), topic);
     // Setting the topic is no choice: nothing was searched.
     QVERIFY(quiz.dialogs.messages.isEmpty());
+}
+
+void TestQuizStartup::longTextsFit_data()
+{
+    // clang-format off
+    // Questions and answers of today's pools, the longest among them, and one made up to be
+    // too long for any legible size.
+    QTest::addColumn<QStringList>("texts"); // question, then answers A to D
+
+    QTest::addRow("G1B06") << QStringList{
+        "Under what conditions are state and local governments permitted to regulate amateur radio antenna structures?",
+        "Under no circumstances, FCC rules take priority",
+        "At any time and to any extent necessary to accomplish a legitimate purpose of the state or local entity, provided that proper filings are made with the FCC",
+        "Only when such structures exceed 50 feet in height and are clearly visible 1,000 feet from the structure",
+        "Amateur Service communications must be reasonably accommodated, and regulations must constitute the minimum practical to accommodate a legitimate purpose of the state or local entity"};
+    QTest::addRow("E7C01") << QStringList{
+        "How are the capacitors and inductors of a low-pass filter Pi-network arranged between the network\u2019s input and output?",
+        "Two inductors are in series between the input and output, and a capacitor is connected between the two inductors and ground",
+        "Two capacitors are in series between the input and output, and an inductor is connected between the two capacitors and ground",
+        "An inductor is connected between the input and ground, another inductor is connected between the output and ground, and a capacitor is connected between the input and output",
+        "A capacitor is connected between the input and ground, another capacitor is connected between the output and ground, and an inductor is connected between the input and output"};
+    QTest::addRow("G1D06") << QStringList{
+        "When must you add the special identifier \"AG\" after your call sign if you are a Technician class licensee and have a Certificate of Successful Completion of Examination (CSCE) for General class operator privileges, but the FCC has not yet posted your upgrade on its website?",
+        "Whenever you operate using General class frequency privileges",
+        "Whenever you operate on any amateur frequency",
+        "Whenever you operate using Amateur Extra class frequency privileges",
+        "A special identifier is not required if your General class license application has been filed with the FCC"};
+    QTest::addRow("too long even when small") << QStringList{
+        "Short question?",
+        "Short answer",
+        QString("A <b>long</b> answer, ").repeated(12),
+        "Another short answer",
+        "The last answer"};
+    // clang-format on
+}
+
+void TestQuizStartup::longTextsFit()
+{
+    QFETCH(QStringList, texts);
+    QCOMPARE(texts.size(), 5);
+
+    Quiz quiz;
+    fixtures::PoolRow row = poolRow("G1B06", 4);
+    row.question = texts[0];
+    row.a = texts[1];
+    row.b = texts[2];
+    row.c = texts[3];
+    row.d = texts[4];
+    quiz.start({row, poolRow("T1A01", 1)});
+    quiz.show();
+    const QFont design = quiz.window->font();
+    const char* names[] = {"Label13", "Label8", "Label9", "Label10", "Label11"};
+    const char* boxes[] = {"Text3", "Text5", "Text6", "Text7", "Text8"};
+
+    for (int i = 0; i < 5; ++i) {
+        window::ClickLabel* label = quiz.label(names[i]);
+        QCOMPARE(label->text(), texts[i]);
+        // Place and size stay those of the box.
+        const QRect box = quiz.box(boxes[i])->placeTwips();
+        QCOMPARE(label->geometry(), twips(box.left(), box.top(), box.width(), box.height()));
+        // The text against the label's box, with a font, as the label draws it.
+        const QRect room = label->contentsRect();
+        auto fitsWith = [&](const QFont& font) {
+            const QRect needed =
+                QFontMetrics(font, label)
+                    .boundingRect(QRect(0, 0, room.width(), 10000),
+                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, texts[i]);
+            return needed.width() <= room.width() && needed.height() <= room.height();
+        };
+        const QFont used = label->font();
+        QVERIFY2(used.pointSizeF() >= 7.0, names[i]);
+        if (fitsWith(design)) {
+            QCOMPARE(used, design);
+            QVERIFY(label->toolTip().isEmpty());
+        } else if (fitsWith(used)) {
+            // Smaller, but only as much as needed.
+            QVERIFY2(used.pointSizeF() < design.pointSizeF(), names[i]);
+            QFont larger = used;
+            larger.setPointSizeF(used.pointSizeF() + 0.25);
+            QVERIFY2(!fitsWith(larger), names[i]);
+            QVERIFY(label->toolTip().isEmpty());
+        } else {
+            // Cut off at the smallest legible size; the tooltip holds the whole text, as text.
+            QCOMPARE(used.pointSizeF(), 7.0);
+            QCOMPARE(label->toolTip(), "<p>" + texts[i].toHtmlEscaped() + "</p>");
+        }
+    }
+
+    // The next question's texts fit again at the design font.
+    quiz.clickArrow("moveNext");
+    for (const char* name : names) {
+        QCOMPARE(quiz.label(name)->font(), design);
+        QVERIFY(quiz.label(name)->toolTip().isEmpty());
+    }
 }
 
 void TestQuizStartup::hintLookupCriteria_data()

@@ -5,12 +5,16 @@
 #include "window/choicecombo.h"
 #include "window/clicklabel.h"
 #include "window/datacontrol.h"
+#include "window/dialogs.h"
 #include "window/events.h"
 #include "window/hiddenbox.h"
 #include "window/random.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,8 @@ private slots:
     void hiddenBoxChangesOnlyOnNewText();
     void browseArrows();
     void yieldRunsPendingEventsOnce();
+    void messageBox_data();
+    void messageBox();
     void seededRandom();
 };
 
@@ -199,6 +205,62 @@ void TestWindowLayer::yieldRunsPendingEventsOnce()
     QVERIFY(runs >= 2);
     window::yieldToEvents();
     QCOMPARE(runs, 3);
+}
+
+void TestWindowLayer::messageBox_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asking"); // a question with Yes and No
+    QTest::addRow("short") << "    Correct" << false;
+    QTest::addRow("one line") << "No record matches that serial number" << false;
+    QTest::addRow("short question") << "Stop?" << true;
+    QTest::addRow("long") << "The question database \"/home/someone/a folder with a rather long name/"
+                             "Vask2.mdb\" holds no questions.\n\nTo fill it, run \"vorpella-pool import\"." << false;
+    // clang-format on
+}
+
+void TestWindowLayer::messageBox()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, asking);
+
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QString title, shownText;
+    int width = 0, neededWidth = 0, buttons = 0;
+    bool textFits = false;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        shownText = box->text();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        width = box->width();
+        neededWidth = window::captionWidth(box);
+        if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            textFits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                         : label->sizeHint().width() <= label->width();
+        }
+        box->buttons().first()->click();
+    });
+    if (asking)
+        window::QtDialogs().ask(&parent, text);
+    else
+        window::QtDialogs().message(&parent, text);
+    QCOMPARE(title, QStringLiteral("Vorpella"));
+    QCOMPARE(shownText, text);
+    QCOMPARE(icon, asking ? QMessageBox::Question : QMessageBox::NoIcon);
+    QCOMPARE(buttons, asking ? 2 : 1);
+    // Wide enough for the whole caption beside a window manager's buttons, and for the text.
+    QVERIFY2(width >= neededWidth,
+             qPrintable(QStringLiteral("%1 < %2").arg(width).arg(neededWidth)));
+    QVERIFY(neededWidth > QFontMetrics(parent.font()).horizontalAdvance(title));
+    QVERIFY(textFits);
 }
 
 void TestWindowLayer::seededRandom()
