@@ -124,19 +124,29 @@ void BM_NextStudyQuestion(benchmark::State& state)
     recorder.flush();
     window::SeededRandom random(1);
     study::RunMemory memory;
-    std::unique_ptr<frmStudy> window = openWindow(setting, recorder, memory, random);
+    // The learner's clock: when a session runs out of questions, the next day begins.
+    QDateTime today = now();
+    auto window = std::make_unique<frmStudy>(
+        random, setting.database, study::Records(&recorder, memory), [&today] { return today; });
     if (variant == 2)
         window->show();
     QApplication::processEvents();
     auto* figure = window->findChild<figures::FigureLabel*>(QStringLiteral("studyFigure"));
     auto* pages = window->findChild<QStackedWidget*>(QStringLiteral("studyPages"));
+    const auto onQuestion = [pages] {
+        return pages->currentWidget()->objectName() == QStringLiteral("studyQuestionPage");
+    };
     int answer = 0;
+    std::int64_t steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (pages->currentWidget()->objectName() != QStringLiteral("studyQuestionPage"))
+        for (int day = 0; !onQuestion() && day < 30; ++day) {
+            today = today.addDays(1);
             window->chooseSubelements({});
+        }
         window->choose(answer % 4 + 1);
         ++answer;
+        steps += window->scheduler().isCurrentAnswered() ? 1 : 0;
         if (variant != 0)
             figure->forgetPictures();
         else
@@ -146,6 +156,8 @@ void BM_NextStudyQuestion(benchmark::State& state)
         if (variant == 2)
             QApplication::processEvents();
     }
+    // The share of steps that followed a verdict: 1 when every step moved on.
+    state.counters["moved"] = double(steps) / double(std::max<std::int64_t>(state.iterations(), 1));
     recorder.flush();
 }
 BENCHMARK(BM_NextStudyQuestion)
