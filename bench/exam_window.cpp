@@ -9,65 +9,21 @@
 // their questions name.
 #include "exam/examwindow.h"
 #include "figures/figurecontroller.h"
-#include "poolfile.h"
-#include "poolsource.h"
+#include "officialpools.h"
 #include "widgetbench.h"
 #include "window/dialogs.h"
 #include "window/random.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString importOfficialPools(const QTemporaryDir& dir)
-{
-    poolimport::PoolContents contents;
-    for (const char* name :
-         {"technician-2026-2030.txt", "general-2023-2027.txt", "extra-2024-2028.txt"}) {
-        poolimport::SourceContents source = poolimport::readTextFile(
-            QStringLiteral(VORPELLA_POOL_DATA_DIR "/") + QLatin1String(name));
-        std::move(source.questions.begin(), source.questions.end(),
-                  std::back_inserter(contents.questions));
-    }
-    if (contents.questions.empty())
-        return {};
-    const QRegularExpression namesFigure(QStringLiteral("\\bfigure [A-Z][0-9]*-?[0-9]+"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    for (const poolimport::Question& question : contents.questions) {
-        if (namesFigure.match(question.question).hasMatch())
-            contents.figures.push_back(
-                {question.number, QStringLiteral("figure.png"), QStringLiteral("corner")});
-    }
-    // The size the pool program gives a figure at most.
-    QImage picture(588, 360, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    for (int y = 0; y < picture.height(); y += 20)
-        picture.scanLine(y)[0] = 0;
-    picture.save(dir.filePath(QStringLiteral("figure.png")));
-    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
-    if (poolimport::writePoolDatabase(path, contents))
-        return {};
-    return path;
-}
-
-std::shared_ptr<const pool::Database> benchPool(const QTemporaryDir& dir)
-{
-    const QByteArray named = qgetenv("VORPELLA_BENCH_POOL");
-    const QString path = named.isEmpty() ? importOfficialPools(dir) : QString::fromLocal8Bit(named);
-    auto opened = pool::Database::open(path);
-    if (auto* database = std::get_if<std::shared_ptr<const pool::Database>>(&opened))
-        return *database;
-    return nullptr;
-}
-
 const std::shared_ptr<const pool::Database>& database()
 {
     static QTemporaryDir dir;
-    static const std::shared_ptr<const pool::Database> loaded = benchPool(dir);
+    static const std::shared_ptr<const pool::Database> loaded = officialpools::open(dir);
     return loaded;
 }
 

@@ -67,15 +67,6 @@ int subelementRank(QChar digit)
     return 11 + digit.unicode();
 }
 
-bool groupBefore(const QString& a, const QString& b)
-{
-    const int rankA = subelementRank(a.at(1));
-    const int rankB = subelementRank(b.at(1));
-    if (rankA != rankB)
-        return rankA < rankB;
-    return a < b;
-}
-
 Question questionAt(const pool::Table& pool, const PoolColumns& columns, qsizetype row)
 {
     Question question;
@@ -124,6 +115,38 @@ QString subelementOf(const QString& number)
     return text::trimSpaces(number).left(2);
 }
 
+bool poolOrderBefore(const QString& a, const QString& b)
+{
+    if (a.size() < 2 || b.size() < 2)
+        return a < b;
+    const int rankA = subelementRank(a.at(1));
+    const int rankB = subelementRank(b.at(1));
+    if (rankA != rankB)
+        return rankA < rankB;
+    return a < b;
+}
+
+std::vector<qsizetype> usableRows(const pool::Table& pool, QChar element)
+{
+    const PoolColumns columns(pool);
+    std::vector<qsizetype> rows;
+    if (!columns.complete())
+        return rows;
+    for (qsizetype row = 0; row < pool.rowCount(); ++row) {
+        if (usableNumber(pool, columns, row, element))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+Question questionAt(const pool::Table& pool, qsizetype row)
+{
+    const PoolColumns columns(pool);
+    if (!columns.complete() || row < 0 || row >= pool.rowCount())
+        return {};
+    return questionAt(pool, columns, row);
+}
+
 bool hasQuestionsOf(const pool::Table& pool, QChar element)
 {
     const PoolColumns columns(pool);
@@ -160,7 +183,7 @@ std::vector<Question> drawExam(const pool::Table& pool, QChar element, const Ran
         groups[place->second].rows.push_back(row);
     }
     std::sort(groups.begin(), groups.end(),
-              [](const Group& a, const Group& b) { return groupBefore(a.name, b.name); });
+              [](const Group& a, const Group& b) { return poolOrderBefore(a.name, b.name); });
 
     std::vector<std::size_t> picks;
     picks.reserve(groups.size());

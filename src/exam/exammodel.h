@@ -50,6 +50,15 @@ QString subelementOf(const QString& number);
 // least three characters starting with the letter, and an answer number 1 to 4.
 bool hasQuestionsOf(const pool::Table& pool, QChar element);
 
+// The rows of the element's questions that an exam can use, in record order.
+std::vector<qsizetype> usableRows(const pool::Table& pool, QChar element);
+// The question of a row; its answer is 0 when the stored answer names none of A to D.
+Question questionAt(const pool::Table& pool, qsizetype row);
+
+// Whether a group ("T1A") or subelement ("T1") comes before another in the pool's order:
+// subelements 1 to 9, then 0; groups by letter within their subelement.
+bool poolOrderBefore(const QString& a, const QString& b);
+
 // One question from each group of the element, groups in the pool's order (subelements 1
 // to 9, then 0; groups by letter). A question whose answer number is not 1 to 4 cannot be
 // scored and is never drawn. When `previous` is given and the draw would repeat it, one

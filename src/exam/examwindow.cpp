@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "examwindow.h"
 
-#include "files/regularfile.h"
+#include "figures/figurelabel.h"
 #include "pool/database.h"
+#include "window/answerbutton.h"
 #include "window/dialogs.h"
+#include "window/labels.h"
 #include "window/programicon.h"
 #include "window/random.h"
 #include "window/secondarywindow.h"
@@ -11,29 +13,23 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The largest figure shown in the window, the size the pool program gives figures at most:
-// those are shown as they are, larger pictures scaled down.
-const QSize kFigureArea(588, 360);
 constexpr int kMapColumns = 5;
 
 const QSize kDesignSize(900, 680);
@@ -41,40 +37,8 @@ const QColor kAnsweredColour(160, 195, 255);
 const QColor kRightColour(150, 220, 150);
 const QColor kWrongColour(245, 160, 160);
 
-// The chosen answer stands out by its frame and colour, and its text turns bold. After the
-// finish the right answer is green, and a wrong choice red.
-const char* const kAnswerStyle =
-    "QPushButton { border: 1px solid #8a8a8a; border-radius: 3px; background: #fbfbfb; }"
-    "QPushButton:hover { background: #eef3ff; }"
-    "QPushButton:focus { border: 2px dotted #2a5db0; }"
-    "QPushButton:checked { border: 2px solid #2a5db0; background: #cfe0ff; }"
-    "QPushButton[verdict=\"right\"] { border: 2px solid #1f7a1f; background: #c4ecc4; }"
-    "QPushButton[verdict=\"wrong\"] { border: 2px solid #a01010; background: #f6c4c4; }";
-
-void setVerdict(QWidget* button, const QString& verdict)
-{
-    if (button->property("verdict").toString() == verdict)
-        return;
-    button->setProperty("verdict", verdict);
-    // Style sheets read properties only when the widget is polished again.
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-}
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel* wrappedLabel(QWidget* parent, const char* name)
-{
-    auto* label = named(new QLabel(parent), name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
+using window::named;
+using window::wrappedLabel;
 
 void setButtonColour(QWidget* button, const std::optional<QColor>& colour)
 {
@@ -99,7 +63,6 @@ frmExam::frmExam(window::Dialogs& dialogs, window::RandomSource& random,
     , m_element(element)
     , m_history(history)
     , m_clock(std::move(clock))
-    , m_figureTable(figures::figureTableFor(m_database.get()))
 {
     window::prepareSecondaryWindow(this, QStringLiteral("frmExam"),
                                    exam::examCaption(m_element, m_database->poolOf(m_element)));
@@ -163,32 +126,16 @@ void frmExam::createExamPage()
     m_question->setAccessibleDescription(QStringLiteral("Question"));
     questionColumn->addWidget(m_question);
 
-    m_figure = named(new QLabel(m_examPage), "examFigure");
-    m_figure->setAlignment(Qt::AlignCenter);
-    m_figure->setWordWrap(true);
-    m_figure->setTextFormat(Qt::PlainText);
-    m_figure->setMaximumHeight(kFigureArea.height());
+    m_figure = named(new figures::FigureLabel(m_examPage), "examFigure");
+    m_figure->setSourceOf(*m_database);
     questionColumn->addWidget(m_figure);
 
     for (std::size_t k = 0; k < m_answers.size(); ++k) {
-        const QByteArray suffix = QByteArray::number(int(k) + 1);
-        // A checkable button that wraps its answer: the label inside lays it out, and the
-        // button takes the label's height for its width.
-        auto* button = named(new QPushButton(m_examPage), ("examAnswer" + suffix).constData());
-        button->setCheckable(true);
-        button->setStyleSheet(QString::fromLatin1(kAnswerStyle));
-        auto* inside = new QHBoxLayout(button);
-        inside->setContentsMargins(10, 6, 10, 6);
-        auto* text = wrappedLabel(button, ("examAnswerText" + suffix).constData());
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inside->addWidget(text);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        button->setSizePolicy(policy);
         const int answer = int(k) + 1;
+        auto* button =
+            new window::AnswerButton(QStringLiteral("examAnswer%1").arg(answer), m_examPage);
         connect(button, &QPushButton::clicked, this, [this, answer] { choose(answer); });
         m_answers[k] = button;
-        m_answerTexts[k] = text;
         questionColumn->addWidget(button);
     }
     questionColumn->addStretch();
@@ -296,11 +243,7 @@ void frmExam::createKeys()
         shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    for (int answer = 1; answer <= 4; ++answer) {
-        const auto choice = [this, answer] { choose(answer); };
-        key(QKeySequence(Qt::Key_A + answer - 1), choice);
-        key(QKeySequence(Qt::Key_1 + answer - 1), choice);
-    }
+    window::addAnswerKeys(m_examPage, [this](int answer) { choose(answer); });
     for (Qt::Key back : {Qt::Key_Left, Qt::Key_Up})
         key(QKeySequence(back), [this] { previousQuestion(); });
     for (Qt::Key forward : {Qt::Key_Right, Qt::Key_Down})
@@ -322,8 +265,8 @@ void frmExam::startExam()
         m_history.last(m_element));
     m_exam = std::make_unique<exam::Exam>(m_element, std::move(questions));
     m_history.remember(m_element, m_exam->numbers());
-    // Only this exam's figures are kept, which bounds what the cache holds.
-    m_figureCache.clear();
+    // Only this exam's figures are kept, which bounds what the window holds.
+    m_figure->forgetPictures();
 
     // One map button a question, in rows of five.
     qDeleteAll(m_mapButtons);
@@ -344,25 +287,9 @@ void frmExam::startExam()
     m_pages->setCurrentWidget(m_examPage);
     showCurrent();
     m_answers[0]->setFocus();
-    // The other figures are read while the learner reads the first question, one at a
-    // time between events, so that moving to a question with a figure finds it ready.
-    QMetaObject::invokeMethod(
-        this, [this] { prefetchFigures(0); }, Qt::QueuedConnection);
-}
-
-void frmExam::prefetchFigures(int from)
-{
-    for (int i = from; i < m_exam->questionCount(); ++i) {
-        const figures::FigureEntry* entry =
-            figures::findFigure(m_figureTable, m_exam->question(i).number);
-        if (!entry || m_figureCache.contains(entry->file))
-            continue;
-        QString error;
-        figurePixmap(entry->file, &error);
-        QMetaObject::invokeMethod(
-            this, [this, i] { prefetchFigures(i + 1); }, Qt::QueuedConnection);
-        return;
-    }
+    // The other figures are read while the learner reads the first question, so that
+    // moving to a question with a figure finds it ready.
+    m_figure->readAhead(m_exam->numbers());
 }
 
 void frmExam::showCurrent()
@@ -380,81 +307,20 @@ void frmExam::showCurrent()
         const int answer = int(k) + 1;
         const QString text = exam::answerWithLetter(question, answer);
         const bool chosen = m_exam->answer(index) == answer;
-        QString verdict;
+        using Verdict = window::AnswerButton::Verdict;
+        Verdict verdict = Verdict::None;
         if (finished && answer == question.correct)
-            verdict = QStringLiteral("right");
+            verdict = Verdict::Right;
         else if (finished && chosen)
-            verdict = QStringLiteral("wrong");
-        setVerdict(m_answers[k], verdict);
-        m_answerTexts[k]->setText(text);
-        if (verdict.isEmpty())
-            m_answers[k]->setAccessibleName(text);
-        else if (answer == question.correct)
-            m_answers[k]->setAccessibleName(text + QStringLiteral(" (the right answer)"));
-        else
-            m_answers[k]->setAccessibleName(text + QStringLiteral(" (your answer, wrong)"));
-        m_answers[k]->setChecked(chosen);
-        QFont font = m_answerTexts[k]->font();
-        if (font.bold() != chosen) {
-            font.setBold(chosen);
-            m_answerTexts[k]->setFont(font);
-        }
+            verdict = Verdict::Wrong;
+        m_answers[k]->setVerdict(verdict);
+        m_answers[k]->setAnswerText(text);
+        m_answers[k]->setChosen(chosen);
     }
-    showFigure(question.number);
+    m_figure->showFigureOf(question.number);
     m_previous->setEnabled(index > 0);
     m_next->setEnabled(!m_exam->isLast());
     updateMap();
-}
-
-void frmExam::showFigure(const QString& number)
-{
-    const figures::FigureEntry* entry = figures::findFigure(m_figureTable, number);
-    if (!entry) {
-        m_figure->clear();
-        m_figure->hide();
-        return;
-    }
-    QString error;
-    if (const QPixmap* pixmap = figurePixmap(entry->file, &error)) {
-        m_figure->setPixmap(*pixmap);
-        m_figure->setAccessibleName(QStringLiteral("Figure of question %1").arg(number));
-    } else {
-        m_figure->setText(
-            QStringLiteral("The figure \"%1\" cannot be shown: %2.").arg(entry->file, error));
-        m_figure->setAccessibleName(m_figure->text());
-    }
-    m_figure->show();
-}
-
-const QPixmap* frmExam::figurePixmap(const QString& file, QString* error)
-{
-    if (const auto cached = m_figureCache.constFind(file); cached != m_figureCache.cend())
-        return &*cached;
-    if (const std::optional<QString> problem = figures::figureNameProblem(file)) {
-        *error = *problem;
-        return nullptr;
-    }
-    // Figures lie beside the question database; a device or pipe could block the reader.
-    const QFileInfo info(QFileInfo(m_database->path()).absoluteDir().filePath(file));
-    if (!info.exists() && !info.isSymLink()) {
-        *error = QStringLiteral("there is no such file");
-        return nullptr;
-    }
-    auto opened = files::RegularFile::open(info.filePath());
-    if (const auto* reason = std::get_if<QString>(&opened)) {
-        *error = *reason;
-        return nullptr;
-    }
-    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
-    QImageReader reader(device.get());
-    QImage image = reader.read();
-    if (image.isNull()) {
-        *error = reader.errorString();
-        return nullptr;
-    }
-    if (image.width() > kFigureArea.width() || image.height() > kFigureArea.height())
-        image = image.scaled(kFigureArea, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return &*m_figureCache.insert(file, QPixmap::fromImage(image));
 }
 
 void frmExam::updateMap()

@@ -2,10 +2,7 @@
 #pragma once
 
 #include "exammodel.h"
-#include "figures/figurecontroller.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,11 +16,16 @@ class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 
+namespace figures {
+class FigureLabel;
+}
+
 namespace pool {
 class Database;
 }
 
 namespace window {
+class AnswerButton;
 class Dialogs;
 class RandomSource;
 } // namespace window
@@ -74,14 +76,8 @@ private:
     void createKeys();
     void startExam();
     void showCurrent();
-    void showFigure(const QString& number);
     void updateMap();
     void showResult();
-    // The figure of a file, read once and scaled to the figure area; an error text when
-    // it cannot be read.
-    const QPixmap* figurePixmap(const QString& file, QString* error);
-    // Reads the next figure of the exam from question `from` on that is not read yet.
-    void prefetchFigures(int from);
 
     window::Dialogs& m_dialogs;
     window::RandomSource& m_random;
@@ -89,8 +85,6 @@ private:
     QChar m_element;
     exam::DrawHistory& m_history;
     Clock m_clock;
-    figures::FigureTable m_figureTable;
-    QHash<QString, QPixmap> m_figureCache;
     std::unique_ptr<exam::Exam> m_exam;
 
     QStackedWidget* m_pages = nullptr;
@@ -99,9 +93,8 @@ private:
     QLabel* m_position = nullptr;
     QLabel* m_number = nullptr;
     QLabel* m_question = nullptr;
-    QLabel* m_figure = nullptr;
-    std::array<QPushButton*, 4> m_answers{};
-    std::array<QLabel*, 4> m_answerTexts{};
+    figures::FigureLabel* m_figure = nullptr;
+    std::array<window::AnswerButton*, 4> m_answers{};
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_finish = nullptr;

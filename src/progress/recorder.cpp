@@ -44,6 +44,15 @@ void Recorder::record(ExamRecord exam)
     m_wake.notify_one();
 }
 
+void Recorder::keepSetting(QString name, QString value)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.emplace_back(Setting{std::move(name), std::move(value)});
+    }
+    m_wake.notify_one();
+}
+
 std::optional<Fault> Recorder::withStore(const Work& work)
 {
     start();
@@ -101,6 +110,12 @@ void Recorder::process(std::deque<Job>& jobs)
         if (auto* exam = std::get_if<ExamRecord>(&job)) {
             if (m_store)
                 tell(m_store->addExam(*exam), QStringLiteral("The exam was not recorded"));
+            continue;
+        }
+        if (auto* setting = std::get_if<Setting>(&job)) {
+            if (m_store)
+                tell(m_store->setSetting(setting->name, setting->value),
+                     QStringLiteral("A choice was not kept"));
             continue;
         }
         const Task task = std::get<Task>(job);

@@ -30,6 +30,8 @@ public:
     // Queue the record and return at once.
     void record(AnswerRecord answer);
     void record(ExamRecord exam);
+    // Queues a choice to keep between runs (Store::setSetting) and returns at once.
+    void keepSetting(QString name, QString value);
 
     // Runs `work` on the recording thread, after everything queued before, and waits for
     // it. Without a usable store the work does not run and the store's fault is returned.
@@ -49,7 +51,11 @@ private:
         std::optional<Fault>* result = nullptr;
         bool* done = nullptr;
     };
-    using Job = std::variant<AnswerRecord, ExamRecord, Task>;
+    struct Setting {
+        QString name;
+        QString value;
+    };
+    using Job = std::variant<AnswerRecord, ExamRecord, Setting, Task>;
 
     void run();
     void process(std::deque<Job>& jobs);

@@ -57,6 +57,13 @@ CREATE TABLE exam_questions (
 );
 ALTER TABLE answers ADD COLUMN exam INTEGER REFERENCES exams (id) ON DELETE CASCADE;
 )sql",
+    // 3: choices kept between runs, such as the class last studied.
+    R"sql(
+CREATE TABLE settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql",
 };
 
 struct StmtFinalizer {
@@ -527,6 +534,60 @@ std::variant<History, Fault> Store::history() const
     if (std::optional<QString> reason = readExams(m_db, poolIndex, history.exams))
         return Fault{Fault::Kind::Failed, m_path, *reason};
     return history;
+}
+
+std::variant<std::vector<Store::PoolAnswer>, Fault> Store::answersOf(const PoolKey& pool) const
+{
+    int code = SQLITE_OK;
+    Statement rows = prepare(m_db,
+                             "SELECT a.question, a.correct, a.answered_at FROM answers a "
+                             "JOIN pools p ON p.id = a.pool WHERE p.element = ?1 AND "
+                             "p.title = ?2 AND p.valid_from = ?3 AND p.valid_to = ?4 "
+                             "ORDER BY a.answered_at, a.id",
+                             &code);
+    if (code != SQLITE_OK)
+        return *failure(code);
+    bindText(rows.get(), 1, QString(pool.element));
+    bindText(rows.get(), 2, pool.title);
+    bindText(rows.get(), 3, pool.validFrom.toString(Qt::ISODate));
+    bindText(rows.get(), 4, pool.validTo.toString(Qt::ISODate));
+    std::vector<PoolAnswer> answers;
+    while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        answers.push_back({columnText(rows.get(), 0), sqlite3_column_int(rows.get(), 1) != 0,
+                           sqlite3_column_int64(rows.get(), 2)});
+    }
+    if (code != SQLITE_DONE)
+        return *failure(code);
+    return answers;
+}
+
+std::variant<QString, Fault> Store::setting(const QString& name) const
+{
+    int code = SQLITE_OK;
+    Statement row = prepare(m_db, "SELECT value FROM settings WHERE name = ?1", &code);
+    if (code != SQLITE_OK)
+        return *failure(code);
+    bindText(row.get(), 1, name);
+    code = sqlite3_step(row.get());
+    if (code == SQLITE_ROW)
+        return columnText(row.get(), 0);
+    if (code != SQLITE_DONE)
+        return *failure(code);
+    return QString();
+}
+
+std::optional<Fault> Store::setSetting(const QString& name, const QString& value)
+{
+    int code = SQLITE_OK;
+    Statement row =
+        prepare(m_db, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)", &code);
+    if (code != SQLITE_OK)
+        return failure(code);
+    bindText(row.get(), 1, name);
+    bindText(row.get(), 2, value);
+    if ((code = sqlite3_step(row.get())) != SQLITE_DONE)
+        return failure(code);
+    return std::nullopt;
 }
 
 std::optional<Fault> Store::forget()

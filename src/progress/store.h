@@ -16,7 +16,7 @@ inline const QString kProgressFileName = QStringLiteral("progress.sqlite");
 
 // The schema version this program writes. Older files are migrated forward when opened;
 // a newer one is never written.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Everything recorded, in the order it was recorded. Answers refer to `pools` by index.
 struct History {
@@ -69,7 +69,20 @@ public:
     // The exam, and each of its questions as an answer (one left open counts as wrong).
     std::optional<Fault> addExam(const ExamRecord& exam);
     std::variant<History, Fault> history() const;
-    // Empties the store; its schema stays.
+
+    // The answers of one pool, from every window, oldest first.
+    struct PoolAnswer {
+        QString question;
+        bool correct = false;
+        qint64 answeredAtMs = 0; // UTC milliseconds since the epoch
+    };
+    std::variant<std::vector<PoolAnswer>, Fault> answersOf(const PoolKey& pool) const;
+
+    // Choices the program keeps between runs, such as the class last studied. A name never
+    // set reads as the empty text.
+    std::variant<QString, Fault> setting(const QString& name) const;
+    std::optional<Fault> setSetting(const QString& name, const QString& value);
+    // Empties the store of answers and exams; its schema and settings stay.
     std::optional<Fault> forget();
 
 private:

@@ -10,6 +10,8 @@
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
 #include "quizrules.h"
+#include "study/classquestions.h"
+#include "study/studywindow.h"
 #include "text/text.h"
 #include "window/choicecombo.h"
 #include "window/clicklabel.h"
@@ -593,11 +595,31 @@ void frmQuiz::checkAnswer(int slot)
 void frmQuiz::recordAnswer(bool correct)
 {
     const QString number = text::trimSpaces(ui.Text1->text());
-    if (!m_progress || number.isEmpty())
+    if (number.isEmpty())
         return;
+    const progress::AnswerRecord answer{progress::poolKeyFor(m_loadedDatabase.get(), number),
+                                        number, correct, QDateTime::currentDateTimeUtc(),
+                                        progress::AnswerSource::Quiz};
+    noteAnswer(answer);
     // Queued for the recording thread: the window does not wait for the disk.
-    m_progress->record({progress::poolKeyFor(m_loadedDatabase.get(), number), number, correct,
-                        QDateTime::currentDateTimeUtc(), progress::AnswerSource::Quiz});
+    if (m_progress)
+        m_progress->record(answer);
+}
+
+void frmQuiz::noteAnswer(const progress::AnswerRecord& answer)
+{
+    m_studyMemory.answers.push_back(answer);
+    if (m_study)
+        m_study->takeAnswer(answer);
+}
+
+void frmQuiz::noteExam(const exam::ExamRecord& finished)
+{
+    const progress::ExamRecord record = progress::ExamRecord::of(finished);
+    for (const progress::ExamQuestion& question : record.questions) {
+        noteAnswer({record.pool, question.question, question.correct(), record.finishedAt,
+                    progress::AnswerSource::Exam});
+    }
 }
 
 void frmQuiz::Combo1_Click()
@@ -678,6 +700,13 @@ void frmQuiz::mnuFileExit_Click()
 void frmQuiz::createExamMenu()
 {
     m_examMenu = named(menuBar()->addMenu(QStringLiteral("&Exam")), "mnuExam");
+    m_examStudy =
+        named(m_examMenu->addAction(QStringLiteral("&Study Session\u2026")), "mnuExamStudy");
+    // Until the question database is read, no class is known to be there.
+    m_examStudy->setEnabled(false);
+    connect(m_examStudy, &QAction::triggered, this, &frmQuiz::openStudy);
+    connect(this, &frmQuiz::examFinished, this, &frmQuiz::noteExam);
+    m_examMenu->addSeparator();
     const std::array<std::pair<const char*, const char*>, 3> items = {{
         {"&Technician Practice Exam", "mnuExamTechnician"},
         {"&General Practice Exam", "mnuExamGeneral"},
@@ -702,6 +731,7 @@ void frmQuiz::createExamMenu()
 
 void frmQuiz::enableExamMenu()
 {
+    m_examStudy->setEnabled(m_loadedDatabase && !study::classesOf(*m_loadedDatabase).empty());
     for (std::size_t i = 0; i < kExamElements.size(); ++i)
         m_examActions[i]->setEnabled(
             m_loadedDatabase && exam::hasQuestionsOf(m_loadedDatabase->pool(), kExamElements[i]));
@@ -730,6 +760,26 @@ void frmQuiz::openExam(QChar element)
 frmExam* frmQuiz::examWindow() const
 {
     return m_exam.data();
+}
+
+frmStudy* frmQuiz::openStudy()
+{
+    if (!m_loadedDatabase || study::classesOf(*m_loadedDatabase).empty())
+        return nullptr;
+    if (!m_study) {
+        m_study =
+            new frmStudy(m_random, m_loadedDatabase, study::Records(m_progress, m_studyMemory),
+                         QDateTime::currentDateTime, this);
+    }
+    m_study->show();
+    m_study->raise();
+    m_study->activateWindow();
+    return m_study;
+}
+
+frmStudy* frmQuiz::studyWindow() const
+{
+    return m_study.data();
 }
 
 void frmQuiz::appendMissed(const QStringList& numbers)

@@ -3,6 +3,7 @@
 
 #include "exam/exammodel.h"
 #include "pool/database.h"
+#include "study/records.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class frmExam;
+class frmStudy;
 
 namespace figures {
 class FigureController;
@@ -108,6 +110,11 @@ public:
     void openExam(QChar element);
     // The exam window now open, or null.
     frmExam* examWindow() const;
+    // Opens a study session, or brings the open one to the front; null when the database
+    // holds no class to study.
+    frmStudy* openStudy();
+    // The study window now open, or null.
+    frmStudy* studyWindow() const;
 
 signals:
     // The first question (or, without one, the start-up message) has been shown.
@@ -182,6 +189,10 @@ private:
     // The answer check of slot 1 to 4.
     void checkAnswer(int slot);
     void recordAnswer(bool correct);
+    // Every answer given, in this window or an exam, also moves the states of a study
+    // session, and is kept for study in case the progress file cannot be used.
+    void noteAnswer(const progress::AnswerRecord& answer);
+    void noteExam(const exam::ExamRecord& finished);
     // Puts the current record of Data1 (or empty texts without one) into its bound controls.
     void bindQuestionRecord();
     // Puts the current hint record into its bound controls.
@@ -207,9 +218,12 @@ private:
 
     std::shared_ptr<const pool::Database> m_loadedDatabase;
     QMenu* m_examMenu = nullptr;
+    QAction* m_examStudy = nullptr;
     // Technician, General, Extra.
     std::array<QAction*, 3> m_examActions{};
     QAction* m_examProgress = nullptr;
     QPointer<frmExam> m_exam;
     exam::DrawHistory m_drawHistory;
+    QPointer<frmStudy> m_study;
+    study::RunMemory m_studyMemory;
 };

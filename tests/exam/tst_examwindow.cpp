@@ -141,8 +141,11 @@ private slots:
         QStringList items;
         for (QAction* action : quiz.control<QMenu>("mnuExam")->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(items, (QStringList{"&Technician Practice Exam", "&General Practice Exam",
-                                     "E&xtra Practice Exam", "-", "&Progress\u2026"}));
+        QCOMPARE(items, (QStringList{"&Study Session\u2026", "-", "&Technician Practice Exam",
+                                     "&General Practice Exam", "E&xtra Practice Exam", "-",
+                                     "&Progress\u2026"}));
+        // A study session needs one class that can be judged.
+        QVERIFY(quiz.control<QAction>("mnuExamStudy")->isEnabled());
         const char* names[] = {"mnuExamTechnician", "mnuExamGeneral", "mnuExamExtra"};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(quiz.control<QAction>(names[i])->isEnabled(), enabled.at(i));

@@ -149,6 +149,8 @@ private slots:
     void recordsAndReadsBack_data();
     void recordsAndReadsBack();
     void examsAreKept();
+    void answersOfOnePool();
+    void settingsAreKept();
     void forgetEmptiesTheStore();
     void twoCopiesWriteAtOnce();
     void killedInTransaction_data();
@@ -220,6 +222,9 @@ void ProgressStoreTest::open()
                                         QDateTime::currentDateTimeUtc(),
                                         {{QStringLiteral("T1A01"), 1, 1}},
                                         1}));
+        QVERIFY(!result.store->setSetting(QStringLiteral("study.class"), QStringLiteral("G")));
+        QCOMPARE(std::get<QString>(result.store->setting(QStringLiteral("study.class"))),
+                 QStringLiteral("G"));
         result.store.reset();
         QCOMPARE(queryValue(file, "PRAGMA user_version").toInt(), progress::kSchemaVersion);
         QCOMPARE(integrity(file), QStringLiteral("ok"));
@@ -335,6 +340,54 @@ void ProgressStoreTest::examsAreKept()
     QVERIFY2(!forgetFault, qPrintable(forgetFault.value_or(Fault{}).message()));
     const progress::History forgotten = std::get<progress::History>(store->history());
     QVERIFY(forgotten.exams.empty() && forgotten.answers.empty());
+}
+
+void ProgressStoreTest::answersOfOnePool()
+{
+    QTemporaryDir dir;
+    std::unique_ptr<progress::Store> store = openStore(dir.path());
+    QVERIFY(store);
+    // Recorded out of time order, from several windows and pools.
+    QVERIFY(!store->addAnswers({
+        answer(technician2026(), QStringLiteral("T1A01"), true, 300),
+        answer(technician2022(), QStringLiteral("T1A01"), false, 100),
+        answer(technician2026(), QStringLiteral("T2B03"), false, 100,
+               progress::AnswerSource::Study),
+        answer(progress::PoolKey::unknownPeriod(u'T'), QStringLiteral("T3C01"), true, 50),
+    }));
+    QVERIFY(!store->addExam({technician2026(),
+                             QDateTime::fromSecsSinceEpoch(200, Qt::UTC),
+                             {{QStringLiteral("T5A02"), 0, 2}},
+                             1}));
+    const auto read = store->answersOf(technician2026());
+    QVERIFY(std::holds_alternative<std::vector<progress::Store::PoolAnswer>>(read));
+    QStringList got;
+    for (const progress::Store::PoolAnswer& a : std::get<0>(read)) {
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(a.question, a.correct ? QStringLiteral("right") : QStringLiteral("wrong"))
+                   .arg(a.answeredAtMs / 1000);
+    }
+    QCOMPARE(got, (QStringList{"T2B03 wrong 100", "T5A02 wrong 200", "T1A01 right 300"}));
+    QVERIFY(std::get<0>(store->answersOf(progress::PoolKey::unknownPeriod(u'E'))).empty());
+}
+
+void ProgressStoreTest::settingsAreKept()
+{
+    QTemporaryDir dir;
+    {
+        std::unique_ptr<progress::Store> store = openStore(dir.path());
+        QVERIFY(store);
+        QCOMPARE(std::get<QString>(store->setting(QStringLiteral("study.class"))), QString());
+        QVERIFY(!store->setSetting(QStringLiteral("study.class"), QStringLiteral("T")));
+        QVERIFY(!store->setSetting(QStringLiteral("study.class"), QStringLiteral("E")));
+        QVERIFY(!store->addAnswers({answer(technician2026(), QStringLiteral("T1A01"), true, 1)}));
+        QVERIFY(!store->forget());
+    }
+    std::unique_ptr<progress::Store> store = openStore(dir.path());
+    QVERIFY(store);
+    // The last choice, kept across runs and through forgetting the answers.
+    QCOMPARE(std::get<QString>(store->setting(QStringLiteral("study.class"))), QStringLiteral("E"));
+    QVERIFY(std::get<progress::History>(store->history()).answers.empty());
 }
 
 void ProgressStoreTest::forgetEmptiesTheStore()

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "figurelabel.h"
+
+#include "files/regularfile.h"
+#include "pool/database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace figures {
+
+FigureLabel::FigureLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setMaximumHeight(kFigureArea.height());
+    hide();
+}
+
+void FigureLabel::setSource(FigureTable table, QString folder)
+{
+    m_table = std::move(table);
+    m_folder = std::move(folder);
+    forgetPictures();
+}
+
+void FigureLabel::setSourceOf(const pool::Database& database)
+{
+    setSource(figureTableFor(&database), QFileInfo(database.path()).absolutePath());
+}
+
+void FigureLabel::showFigureOf(const QString& number)
+{
+    const FigureEntry* entry = findFigure(m_table, number);
+    if (!entry) {
+        clear();
+        hide();
+        return;
+    }
+    QString error;
+    if (const QPixmap* pixmap = picture(entry->file, &error)) {
+        setPixmap(*pixmap);
+        setAccessibleName(QStringLiteral("Figure of question %1").arg(number.trimmed()));
+    } else {
+        setText(QStringLiteral("The figure \"%1\" cannot be shown: %2.").arg(entry->file, error));
+        setAccessibleName(text());
+    }
+    show();
+}
+
+void FigureLabel::readAhead(QStringList numbers)
+{
+    const bool idle = m_toRead.isEmpty();
+    m_toRead = std::move(numbers);
+    if (idle && !m_toRead.isEmpty())
+        QMetaObject::invokeMethod(this, &FigureLabel::readNext, Qt::QueuedConnection);
+}
+
+void FigureLabel::readNext()
+{
+    while (!m_toRead.isEmpty()) {
+        const FigureEntry* entry = findFigure(m_table, m_toRead.takeFirst());
+        if (!entry || m_pictures.contains(entry->file))
+            continue;
+        QString error;
+        picture(entry->file, &error);
+        break;
+    }
+    if (!m_toRead.isEmpty())
+        QMetaObject::invokeMethod(this, &FigureLabel::readNext, Qt::QueuedConnection);
+}
+
+void FigureLabel::forgetPictures()
+{
+    m_pictures.clear();
+}
+
+const QPixmap* FigureLabel::picture(const QString& file, QString* error)
+{
+    if (const auto kept = m_pictures.constFind(file); kept != m_pictures.cend())
+        return &*kept;
+    if (const std::optional<QString> problem = figureNameProblem(file)) {
+        *error = *problem;
+        return nullptr;
+    }
+    // A device or pipe in the folder could block the reader: only plain files are read.
+    const QFileInfo info(QDir(m_folder).filePath(file));
+    if (!info.exists() && !info.isSymLink()) {
+        *error = QStringLiteral("there is no such file");
+        return nullptr;
+    }
+    auto opened = files::RegularFile::open(info.filePath());
+    if (const auto* reason = std::get_if<QString>(&opened)) {
+        *error = *reason;
+        return nullptr;
+    }
+    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
+    QImageReader reader(device.get());
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return nullptr;
+    }
+    if (image.width() > kFigureArea.width() || image.height() > kFigureArea.height())
+        image = image.scaled(kFigureArea, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return &*m_pictures.insert(file, QPixmap::fromImage(image));
+}
+
+} // namespace figures

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "progress/store.h"
+
+#include <optional>
+#include <vector>
+
+namespace progress {
+class Recorder;
+}
+
+namespace study {
+
+// The name under which the progress store keeps the class last studied ("T", "G" or "E").
+inline const QString kClassSetting = QStringLiteral("study.class");
+
+// What a run keeps for study when the progress store cannot: every answer given since the
+// program started, from every window, and the class last studied.
+struct RunMemory {
+    std::vector<progress::AnswerRecord> answers;
+    QChar lastClass;
+};
+
+// Where the learning states of a study session come from, and where its answers go: the
+// progress store, through the recorder that writes it, or, without a usable store, the run's
+// memory. The memory takes every answer either way, so that it is complete whenever the
+// store fails.
+class Records {
+public:
+    // Without a recorder, the memory alone.
+    Records(progress::Recorder* recorder, RunMemory& memory);
+
+    // Why the store cannot be used, once a read has found out; the memory is used from then on.
+    const std::optional<progress::Fault>& unusable() const { return m_unusable; }
+
+    // The class last studied; null when none was.
+    QChar lastClass();
+    // The answers of the pool, oldest first.
+    std::vector<progress::Store::PoolAnswer> answersOf(const progress::PoolKey& pool);
+
+    // Queued for the store and returns at once.
+    void record(const progress::AnswerRecord& answer);
+    void rememberClass(QChar element);
+
+private:
+    progress::Recorder* m_recorder;
+    RunMemory* m_memory;
+    std::optional<progress::Fault> m_unusable;
+};
+
+} // namespace study

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "scheduler.h"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+namespace study {
+
+namespace {
+
+constexpr qint64 kDayMs = 86'400'000;
+constexpr std::array<int, kTopBox + 1> kIntervalDays = {0, 0, 1, 3, 7, 21};
+// A question answered wrongly comes back after this many other questions at least, and at
+// most kLastAgain.
+constexpr int kFirstAgain = 3;
+constexpr int kLastAgain = 5;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 quotient = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
+}
+
+qint64 localDay(qint64 ms, int utcOffsetSeconds)
+{
+    return floorDiv(ms + qint64(utcOffsetSeconds) * 1000, kDayMs);
+}
+
+} // namespace
+
+int intervalDays(int box)
+{
+    return kIntervalDays.at(std::size_t(std::clamp(box, kNewBox, kTopBox)));
+}
+
+qint64 dueAtMs(const LearningState& state, int utcOffsetSeconds)
+{
+    if (state.box <= 1)
+        return state.lastAnsweredMs;
+    const qint64 day = localDay(state.lastAnsweredMs, utcOffsetSeconds) + intervalDays(state.box);
+    return day * kDayMs - qint64(utcOffsetSeconds) * 1000;
+}
+
+bool isDue(const LearningState& state, qint64 nowMs, int utcOffsetSeconds)
+{
+    return !state.isNew() && nowMs >= dueAtMs(state, utcOffsetSeconds);
+}
+
+LearningState afterAnswer(const LearningState& state, bool correct, qint64 atMs,
+                          int utcOffsetSeconds)
+{
+    if (!correct)
+        return {1, atMs};
+    if (state.isNew())
+        return {2, atMs};
+    if (isDue(state, atMs, utcOffsetSeconds))
+        return {std::min(state.box + 1, kTopBox), atMs};
+    return {state.box, atMs};
+}
+
+Scheduler::Scheduler(QStringList numbers, Clock clock, RandomDraw random)
+    : m_clock(std::move(clock))
+    , m_random(std::move(random))
+{
+    m_questions.reserve(std::size_t(numbers.size()));
+    for (const QString& number : numbers) {
+        if (m_index.contains(number))
+            continue;
+        m_index.insert(number, int(m_questions.size()));
+        m_questions.push_back({number, number.left(3), number.left(2)});
+        if (!m_subelements.contains(m_questions.back().subelement))
+            m_subelements << m_questions.back().subelement;
+    }
+    m_states.resize(m_questions.size());
+    startSession();
+}
+
+qint64 Scheduler::nowMs(int* utcOffsetSeconds) const
+{
+    const QDateTime now = m_clock();
+    *utcOffsetSeconds = now.offsetFromUtc();
+    return now.toMSecsSinceEpoch();
+}
+
+void Scheduler::applyAnswer(const QString& number, bool correct, qint64 atMs)
+{
+    const int index = indexOf(number);
+    if (index < 0)
+        return;
+    LearningState& state = m_states[std::size_t(index)];
+    state = afterAnswer(state, correct, atMs, m_utcOffset);
+    if (correct)
+        dropAgain(index);
+}
+
+void Scheduler::startSession(const QStringList& subelements)
+{
+    nowMs(&m_utcOffset);
+    m_sessionSubelements = subelements.isEmpty() ? m_subelements : subelements;
+    const std::size_t count = m_questions.size();
+    m_inSession.assign(count, false);
+    m_asked.assign(count, false);
+    m_again.clear();
+    m_includeNotDue = false;
+    m_answered = 0;
+    m_right = 0;
+    m_current.reset();
+    m_currentAnswered = false;
+
+    // The groups in the order of their first question, each holding its questions.
+    std::vector<std::vector<int>> groups;
+    QHash<QString, std::size_t> groupSlot;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Question& question = m_questions[i];
+        if (!m_sessionSubelements.contains(question.subelement))
+            continue;
+        m_inSession[i] = true;
+        auto slot = groupSlot.find(question.group);
+        if (slot == groupSlot.end()) {
+            slot = groupSlot.insert(question.group, groups.size());
+            groups.emplace_back();
+        }
+        groups[*slot].push_back(int(i));
+    }
+    // Each group shuffled, the groups in a drawn order, then dealt one from each group in
+    // turn: consecutive new questions come from different groups while several have some.
+    std::vector<int> groupOrder(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        groupOrder[g] = int(g);
+        shuffle(groups[g]);
+    }
+    shuffle(groupOrder);
+    m_newOrder.clear();
+    m_newOrder.reserve(count);
+    for (std::size_t round = 0;; ++round) {
+        bool dealt = false;
+        for (int g : groupOrder) {
+            const std::vector<int>& members = groups[std::size_t(g)];
+            if (round < members.size()) {
+                m_newOrder.push_back(members[round]);
+                dealt = true;
+            }
+        }
+        if (!dealt)
+            break;
+    }
+    m_newCursor = 0;
+}
+
+void Scheduler::shuffle(std::vector<int>& items)
+{
+    for (std::size_t i = items.size(); i > 1; --i) {
+        const float r = std::clamp(m_random(), 0.0f, 1.0f);
+        const std::size_t j = std::min(std::size_t(double(r) * double(i)), i - 1);
+        std::swap(items[i - 1], items[j]);
+    }
+}
+
+bool Scheduler::isOpen(int index) const
+{
+    const auto at = std::size_t(index);
+    return m_inSession[at] && !m_asked[at];
+}
+
+std::optional<int> Scheduler::pickDue(qint64 now, int offset) const
+{
+    std::optional<int> best;
+    std::tuple<qint64, qint64> bestKey;
+    for (int i = 0; i < questionCount(); ++i) {
+        const LearningState& s = m_states[std::size_t(i)];
+        if (!isOpen(i) || !isDue(s, now, offset))
+            continue;
+        const std::tuple<qint64, qint64> key{dueAtMs(s, offset), s.lastAnsweredMs};
+        if (!best || key < bestKey) {
+            best = i;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+std::optional<int> Scheduler::pickNew()
+{
+    for (; m_newCursor < m_newOrder.size(); ++m_newCursor) {
+        const int index = m_newOrder[m_newCursor];
+        if (isOpen(index) && state(index).isNew())
+            return index;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Scheduler::pickNotDue(int offset) const
+{
+    std::optional<int> best;
+    qint64 bestDue = 0;
+    for (int i = 0; i < questionCount(); ++i) {
+        const LearningState& s = m_states[std::size_t(i)];
+        if (!isOpen(i) || s.isNew())
+            continue;
+        const qint64 due = dueAtMs(s, offset);
+        if (!best || due < bestDue) {
+            best = i;
+            bestDue = due;
+        }
+    }
+    return best;
+}
+
+std::optional<int> Scheduler::next()
+{
+    if (m_current && !m_currentAnswered)
+        return m_current;
+    int offset = 0;
+    const qint64 now = nowMs(&offset);
+    m_utcOffset = offset;
+
+    const auto firstAgain =
+        std::min_element(m_again.begin(), m_again.end(),
+                         [](const Again& a, const Again& b) { return a.askAt < b.askAt; });
+    std::optional<int> pick;
+    if (firstAgain != m_again.end() && firstAgain->askAt <= m_answered) {
+        pick = firstAgain->index;
+        m_currentReason = Reason::Again;
+    } else if ((pick = pickDue(now, offset))) {
+        m_currentReason = Reason::Due;
+    } else if ((pick = pickNew())) {
+        m_currentReason = Reason::New;
+    } else if (m_includeNotDue && (pick = pickNotDue(offset))) {
+        m_currentReason = Reason::Early;
+    } else if (firstAgain != m_again.end()) {
+        // Nothing else is left to put between: it comes back now.
+        pick = firstAgain->index;
+        m_currentReason = Reason::Again;
+    }
+    m_current = pick;
+    m_currentAnswered = false;
+    return m_current;
+}
+
+bool Scheduler::answer(bool correct)
+{
+    if (!m_current || m_currentAnswered)
+        return false;
+    const int index = *m_current;
+    int offset = 0;
+    const qint64 now = nowMs(&offset);
+    m_utcOffset = offset;
+    LearningState& state = m_states[std::size_t(index)];
+    state = afterAnswer(state, correct, now, offset);
+    m_asked[std::size_t(index)] = true;
+    m_currentAnswered = true;
+    ++m_answered;
+    m_right += correct ? 1 : 0;
+    dropAgain(index);
+    if (!correct)
+        askAgain(index);
+    return true;
+}
+
+void Scheduler::askAgain(int index)
+{
+    // Each waiting question has a turn of its own, so that none is pushed past the fifth
+    // question by another. Earlier ones wait at most until m_answered + 4: the fifth turn
+    // from now is always free.
+    const int drawn = std::min(int(std::clamp(m_random(), 0.0f, 1.0f) * 3.0f), 2);
+    for (int k = 0; k <= kLastAgain - kFirstAgain; ++k) {
+        const int askAt = m_answered + kFirstAgain + (drawn + k) % (kLastAgain - kFirstAgain + 1);
+        const bool taken = std::any_of(m_again.begin(), m_again.end(),
+                                       [askAt](const Again& a) { return a.askAt == askAt; });
+        if (!taken) {
+            m_again.push_back({index, askAt});
+            return;
+        }
+    }
+    m_again.push_back({index, m_answered + kLastAgain});
+}
+
+void Scheduler::dropAgain(int index)
+{
+    std::erase_if(m_again, [index](const Again& a) { return a.index == index; });
+}
+
+bool Scheduler::hasNotDue() const
+{
+    int offset = 0;
+    const qint64 now = nowMs(&offset);
+    for (int i = 0; i < questionCount(); ++i) {
+        const LearningState& s = m_states[std::size_t(i)];
+        if (isOpen(i) && !s.isNew() && !isDue(s, now, offset))
+            return true;
+    }
+    return false;
+}
+
+Scheduler::SessionCounts Scheduler::sessionCounts() const
+{
+    int offset = 0;
+    const qint64 now = nowMs(&offset);
+    SessionCounts counts{m_answered, m_right, int(m_again.size()), 0};
+    for (int i = 0; i < questionCount(); ++i) {
+        if (!isOpen(i))
+            continue;
+        const LearningState& s = m_states[std::size_t(i)];
+        if (s.isNew())
+            ++counts.newLeft;
+        else if (isDue(s, now, offset))
+            ++counts.dueLeft;
+    }
+    return counts;
+}
+
+Scheduler::Totals Scheduler::totals(bool sessionOnly) const
+{
+    Totals totals;
+    for (std::size_t i = 0; i < m_questions.size(); ++i) {
+        if (sessionOnly && !m_inSession[i])
+            continue;
+        ++totals.questions;
+        totals.seen += m_states[i].isNew() ? 0 : 1;
+        totals.wellKnown += m_states[i].box >= kWellKnownBox ? 1 : 0;
+    }
+    return totals;
+}
+
+QString Scheduler::emptyQueueText() const
+{
+    const Totals t = sessionTotals();
+    const QString figures = QStringLiteral("%1 of %2 seen, %3 in box 4 or 5")
+                                .arg(t.seen)
+                                .arg(t.questions)
+                                .arg(t.wellKnown);
+    if (m_includeNotDue)
+        return QStringLiteral("Nothing left to ask in this session; %1").arg(figures);
+    return QStringLiteral("Nothing due; %1").arg(figures);
+}
+
+} // namespace study

@@ -1,0 +1,563 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "studywindow.h"
+
+#include "classquestions.h"
+#include "exam/exammodel.h"
+#include "figures/figurelabel.h"
+#include "pool/database.h"
+#include "pool/questionnumber.h"
+#include "window/answerbutton.h"
+#include "window/labels.h"
+#include "window/programicon.h"
+#include "window/random.h"
+#include "window/secondarywindow.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using window::named;
+using window::wrappedLabel;
+
+const QSize kDesignSize(820, 700);
+
+QString caption(QChar element, const pool::PoolPeriod* pool)
+{
+    const QString name = QStringLiteral("%1 study session").arg(exam::elementName(element));
+    const QString years = pool ? pool->years() : QString();
+    return years.isEmpty() ? name : QStringLiteral("%1, %2 pool").arg(name, years);
+}
+
+// Why the learner's states last only for this run.
+QString memoryNotice(const progress::Fault& fault)
+{
+    QString reason;
+    switch (fault.kind) {
+    case progress::Fault::Kind::Unwritable:
+        reason = QStringLiteral("\"%1\" cannot be written (%2)").arg(fault.path, fault.detail);
+        break;
+    case progress::Fault::Kind::NewerVersion:
+        reason = QStringLiteral("\"%1\" was written by a newer version of Vorpella (%2)")
+                     .arg(fault.path, fault.detail);
+        break;
+    case progress::Fault::Kind::MovedAside:
+    case progress::Fault::Kind::Failed:
+        reason = fault.path.isEmpty()
+                     ? fault.detail
+                     : QStringLiteral("\"%1\" cannot be read (%2)").arg(fault.path, fault.detail);
+        break;
+    }
+    return QStringLiteral("Your progress file cannot be used: %1. This session still runs; what "
+                          "you answer counts until Vorpella ends, and is not kept after.")
+        .arg(reason);
+}
+
+QString whenBack(int box)
+{
+    const int days = study::intervalDays(box);
+    if (days == 0)
+        return QStringLiteral("again in this session");
+    if (days == 1)
+        return QStringLiteral("back tomorrow");
+    return QStringLiteral("back in %1 days").arg(days);
+}
+
+QString reasonText(study::Reason reason, const study::LearningState& state)
+{
+    switch (reason) {
+    case study::Reason::New:
+        return QStringLiteral("New question");
+    case study::Reason::Due:
+        return QStringLiteral("Due, box %1").arg(state.box);
+    case study::Reason::Again:
+        return QStringLiteral("Again: answered wrongly a few questions ago");
+    case study::Reason::Early:
+        return QStringLiteral("Not due yet, box %1").arg(state.box);
+    }
+    return {};
+}
+
+QString moveText(int before, int after)
+{
+    if (after == 1)
+        return QStringLiteral("Box 1: %1").arg(whenBack(1));
+    if (after > before)
+        return QStringLiteral("Up to box %1: %2").arg(after).arg(whenBack(after));
+    return QStringLiteral("Still in box %1: %2").arg(after).arg(whenBack(after));
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QProgressBar* figureBar(QWidget* parent, const char* name, const QString& format)
+{
+    auto* bar = named(new QProgressBar(parent), name);
+    bar->setFormat(format);
+    bar->setTextVisible(true);
+    bar->setMinimumWidth(200);
+    return bar;
+}
+
+} // namespace
+
+frmStudy::frmStudy(window::RandomSource& random, std::shared_ptr<const pool::Database> database,
+                   study::Records records, Clock clock, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_random(random)
+    , m_database(std::move(database))
+    , m_records(std::move(records))
+    , m_clock(std::move(clock))
+    , m_classes(study::classesOf(*m_database))
+{
+    window::prepareSecondaryWindow(this, QStringLiteral("frmStudy"), QString());
+    setWindowIcon(window::programIcon());
+    createControls();
+    createKeys();
+
+    const QChar last = m_records.lastClass();
+    const bool known = std::find(m_classes.begin(), m_classes.end(), last) != m_classes.end();
+    if (!m_classes.empty())
+        loadClass(known ? last : m_classes.front());
+
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDesignSize);
+    const QSize size = kDesignSize.boundedTo(available.size() - QSize(40, 60));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+    fitContents();
+}
+
+frmStudy::~frmStudy() = default;
+
+void frmStudy::createControls()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    auto* choices = new QHBoxLayout;
+    auto* classLabel = named(new QLabel(QStringLiteral("&Class:"), this), "studyClassLabel");
+    m_classChoice = named(new QComboBox(this), "studyClass");
+    m_classChoice->setAccessibleName(QStringLiteral("Class"));
+    for (QChar element : m_classes)
+        m_classChoice->addItem(exam::elementName(element), QVariant(QString(element)));
+    classLabel->setBuddy(m_classChoice);
+    connect(m_classChoice, &QComboBox::activated, this, [this](int index) {
+        const QString element = m_classChoice->itemData(index).toString();
+        if (element.size() == 1)
+            chooseClass(element.front());
+    });
+    choices->addWidget(classLabel);
+    choices->addWidget(m_classChoice);
+    choices->addSpacing(16);
+    auto* subelementLabel =
+        named(new QLabel(QStringLiteral("Subelements:"), this), "studySubelementsLabel");
+    choices->addWidget(subelementLabel);
+    m_subelementBar = named(new QWidget(this), "studySubelements");
+    m_subelementBar->setAccessibleName(QStringLiteral("Subelements to study"));
+    auto* bar = new QHBoxLayout(m_subelementBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(2);
+    choices->addWidget(m_subelementBar);
+    choices->addStretch();
+    outer->addLayout(choices);
+
+    m_notice = wrappedLabel(this, "studyNotice");
+    m_notice->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    m_notice->setAccessibleName(QStringLiteral("Progress file"));
+    m_notice->hide();
+    outer->addWidget(m_notice);
+
+    m_pages = named(new QStackedWidget(this), "studyPages");
+    outer->addWidget(m_pages, 1);
+    createQuestionPage();
+    createEmptyPage();
+    createStatus();
+}
+
+void frmStudy::createQuestionPage()
+{
+    m_questionPage = named(new QWidget(m_pages), "studyQuestionPage");
+    auto* layout = new QVBoxLayout(m_questionPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* heading = new QHBoxLayout;
+    m_number = named(new QLabel(m_questionPage), "studyNumber");
+    QFont strong = m_number->font();
+    strong.setBold(true);
+    m_number->setFont(strong);
+    m_number->setAccessibleDescription(QStringLiteral("Question number"));
+    m_state = wrappedLabel(m_questionPage, "studyState");
+    m_state->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_state->setAccessibleDescription(QStringLiteral("Why this question is asked, and its box"));
+    heading->addWidget(m_number);
+    heading->addWidget(m_state, 1);
+    layout->addLayout(heading);
+
+    m_question = wrappedLabel(m_questionPage, "studyQuestion");
+    m_question->setAccessibleDescription(QStringLiteral("Question"));
+    // The keyboard rests here between questions, so that a screen reader reads the question
+    // and a key pressed twice does not answer it.
+    m_question->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(m_question);
+
+    m_figure = named(new figures::FigureLabel(m_questionPage), "studyFigure");
+    m_figure->setSourceOf(*m_database);
+    layout->addWidget(m_figure);
+
+    for (std::size_t k = 0; k < m_answers.size(); ++k) {
+        const int answer = int(k) + 1;
+        auto* button =
+            new window::AnswerButton(QStringLiteral("studyAnswer%1").arg(answer), m_questionPage);
+        button->setAccessibleDescription(QStringLiteral("Answer %1; key %1 or %2 chooses it")
+                                             .arg(QChar(u'A' + answer - 1))
+                                             .arg(answer));
+        connect(button, &QPushButton::clicked, this, [this, answer] { choose(answer); });
+        m_answers[k] = button;
+        layout->addWidget(button);
+    }
+
+    auto* verdictRow = new QHBoxLayout;
+    m_verdict = named(new QLabel(m_questionPage), "studyVerdict");
+    QFont large = m_verdict->font();
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    large.setBold(true);
+    m_verdict->setFont(large);
+    m_verdict->setAccessibleDescription(QStringLiteral("Verdict"));
+    m_hint = wrappedLabel(m_questionPage, "studyHint");
+    m_hint->setAccessibleDescription(QStringLiteral("Hint"));
+    verdictRow->addWidget(m_verdict);
+    verdictRow->addWidget(m_hint, 1);
+    layout->addLayout(verdictRow);
+    layout->addStretch();
+
+    auto* moves = new QHBoxLayout;
+    m_next = named(new QPushButton(QStringLiteral("&Next question"), m_questionPage), "studyNext");
+    m_next->setAccessibleDescription(QStringLiteral("Enter or Space also moves on"));
+    connect(m_next, &QPushButton::clicked, this, &frmStudy::nextQuestion);
+    moves->addStretch();
+    moves->addWidget(m_next);
+    layout->addLayout(moves);
+    m_pages->addWidget(m_questionPage);
+}
+
+void frmStudy::createEmptyPage()
+{
+    m_emptyPage = named(new QWidget(m_pages), "studyEmptyPage");
+    auto* layout = new QVBoxLayout(m_emptyPage);
+    m_emptyText = wrappedLabel(m_emptyPage, "studyEmpty");
+    QFont larger = m_emptyText->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.2);
+    m_emptyText->setFont(larger);
+    m_emptyText->setFocusPolicy(Qt::StrongFocus);
+    m_goOn =
+        named(new QPushButton(QStringLiteral("&Go on with questions not due yet"), m_emptyPage),
+              "studyGoOn");
+    connect(m_goOn, &QPushButton::clicked, this, &frmStudy::goOnNotDue);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_goOn);
+    row->addStretch();
+    layout->addWidget(m_emptyText);
+    layout->addLayout(row);
+    layout->addStretch();
+    m_pages->addWidget(m_emptyPage);
+}
+
+void frmStudy::createStatus()
+{
+    auto* status = new QHBoxLayout;
+    m_session = wrappedLabel(this, "studySession");
+    m_session->setAccessibleDescription(QStringLiteral("This session"));
+    m_seen = figureBar(this, "studySeen", QStringLiteral("%v of %m seen"));
+    m_wellKnown = figureBar(this, "studyWellKnown", QStringLiteral("%v of %m in box 4 or 5"));
+    status->addWidget(m_session, 1);
+    status->addWidget(m_seen);
+    status->addWidget(m_wellKnown);
+    static_cast<QVBoxLayout*>(layout())->addLayout(status);
+}
+
+void frmStudy::createKeys()
+{
+    window::addAnswerKeys(m_questionPage, [this](int answer) { choose(answer); });
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(enter), m_questionPage);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_scheduler && m_scheduler->isCurrentAnswered()) {
+                nextQuestion();
+                return;
+            }
+            // Before the verdict, Enter chooses the answer that has the keyboard.
+            for (std::size_t k = 0; k < m_answers.size(); ++k) {
+                if (m_answers[k]->hasFocus())
+                    choose(int(k) + 1);
+            }
+        });
+    }
+    // Only after the verdict: before it, Space presses the answer that has the keyboard.
+    m_spaceNext = new QShortcut(QKeySequence(Qt::Key_Space), m_questionPage);
+    m_spaceNext->setContext(Qt::WidgetWithChildrenShortcut);
+    m_spaceNext->setAutoRepeat(false);
+    m_spaceNext->setEnabled(false);
+    connect(m_spaceNext, &QShortcut::activated, this, &frmStudy::nextQuestion);
+}
+
+void frmStudy::chooseClass(QChar element)
+{
+    if (element == m_class ||
+        std::find(m_classes.begin(), m_classes.end(), element) == m_classes.end())
+        return;
+    m_records.rememberClass(element);
+    loadClass(element);
+}
+
+void frmStudy::loadClass(QChar element)
+{
+    m_class = element;
+    m_pool = progress::poolKeyFor(m_database.get(), QString(element));
+    study::ClassQuestions questions = study::questionsOf(*m_database, element);
+    m_rows = std::move(questions.rows);
+    m_scheduler = std::make_unique<study::Scheduler>(questions.numbers, m_clock,
+                                                     [this] { return m_random.nextSingle(); });
+    for (const progress::Store::PoolAnswer& answer : m_records.answersOf(m_pool))
+        m_scheduler->applyAnswer(answer.question, answer.correct, answer.answeredAtMs);
+
+    {
+        const QSignalBlocker quiet(m_classChoice);
+        m_classChoice->setCurrentIndex(m_classChoice->findData(QVariant(QString(element))));
+    }
+    setWindowTitle(caption(element, m_database->poolOf(element)));
+    if (const std::optional<progress::Fault>& unusable = m_records.unusable()) {
+        m_notice->setText(memoryNotice(*unusable));
+        m_notice->show();
+    }
+    rebuildSubelements();
+    // The class's figures are read while the learner reads the first question.
+    m_figure->forgetPictures();
+    m_figure->readAhead(questions.numbers);
+    showNext();
+}
+
+void frmStudy::rebuildSubelements()
+{
+    qDeleteAll(m_subelementButtons);
+    m_subelementButtons.clear();
+    for (const QString& subelement : m_scheduler->subelements()) {
+        auto* button = new QToolButton(m_subelementBar);
+        button->setObjectName(QStringLiteral("studySubelement%1").arg(subelement));
+        button->setText(subelement);
+        button->setCheckable(true);
+        button->setChecked(true);
+        const QString topic = pool::TopicOfQuestion(subelement).value_or(QString());
+        button->setToolTip(topic);
+        button->setAccessibleName(topic.isEmpty()
+                                      ? QStringLiteral("Subelement %1").arg(subelement)
+                                      : QStringLiteral("Subelement %1, %2").arg(subelement, topic));
+        connect(button, &QToolButton::toggled, this,
+                [this, button](bool checked) { subelementToggled(button, checked); });
+        m_subelementBar->layout()->addWidget(button);
+        m_subelementButtons.push_back(button);
+    }
+}
+
+void frmStudy::subelementToggled(QToolButton* button, bool checked)
+{
+    QStringList chosen;
+    for (QToolButton* b : m_subelementButtons) {
+        if (b->isChecked())
+            chosen << b->text();
+    }
+    // A session needs at least one subelement: the last one stays chosen.
+    if (!checked && chosen.isEmpty()) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(true);
+        return;
+    }
+    chooseSubelements(chosen.size() == qsizetype(m_subelementButtons.size()) ? QStringList()
+                                                                             : chosen);
+}
+
+void frmStudy::chooseSubelements(const QStringList& subelements)
+{
+    for (QToolButton* button : m_subelementButtons) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(subelements.isEmpty() || subelements.contains(button->text()));
+    }
+    m_scheduler->startSession(subelements);
+    showNext();
+}
+
+void frmStudy::showNext()
+{
+    if (const std::optional<int> index = m_scheduler->next())
+        showQuestion(*index);
+    else
+        showEmptyQueue();
+    updateStatus();
+}
+
+void frmStudy::showQuestion(int index)
+{
+    const exam::Question question =
+        exam::questionAt(m_database->pool(), m_rows.at(std::size_t(index)));
+    m_correct = question.correct;
+    m_number->setText(question.number);
+    m_state->setText(reasonText(m_scheduler->currentReason(), m_scheduler->state(index)));
+    m_question->setText(question.text);
+    m_question->setAccessibleName(question.text);
+    m_figure->showFigureOf(question.number);
+    for (std::size_t k = 0; k < m_answers.size(); ++k) {
+        m_answers[k]->setVerdict(window::AnswerButton::Verdict::None);
+        m_answers[k]->setAnswerText(exam::answerWithLetter(question, int(k) + 1));
+        m_answers[k]->setChosen(false);
+    }
+    m_verdict->clear();
+    m_verdict->hide();
+    m_hint->clear();
+    m_hint->hide();
+    m_next->setEnabled(false);
+    m_spaceNext->setEnabled(false);
+    m_pages->setCurrentWidget(m_questionPage);
+    m_question->setFocus();
+    fitContents();
+}
+
+void frmStudy::choose(int answer)
+{
+    if (!m_scheduler || answer < 1 || answer > 4 || m_pages->currentWidget() != m_questionPage)
+        return;
+    const std::optional<int> index = m_scheduler->current();
+    if (!index || m_scheduler->isCurrentAnswered())
+        return;
+    const int before = m_scheduler->state(*index).box;
+    const bool correct = answer == m_correct;
+    m_scheduler->answer(correct);
+    m_records.record({m_pool, m_scheduler->number(*index), correct, m_clock().toUTC(),
+                      progress::AnswerSource::Study});
+    m_state->setText(moveText(before, m_scheduler->state(*index).box));
+    showVerdict(answer);
+}
+
+void frmStudy::showVerdict(int given)
+{
+    using Verdict = window::AnswerButton::Verdict;
+    for (std::size_t k = 0; k < m_answers.size(); ++k) {
+        const int answer = int(k) + 1;
+        m_answers[k]->setVerdict(answer == m_correct ? Verdict::Right
+                                 : answer == given   ? Verdict::Wrong
+                                                     : Verdict::None);
+        m_answers[k]->setChosen(answer == given);
+    }
+    const bool correct = given == m_correct;
+    m_verdict->setText(correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"));
+    setTextColour(m_verdict, correct ? QColor(0, 120, 0) : QColor(170, 0, 0));
+    m_verdict->show();
+    const QString hint = study::hintOf(
+        *m_database,
+        m_database->pool().value(m_rows.at(std::size_t(*m_scheduler->current())),
+                                 m_database->pool().columnIndex(pool::schema::numberField)));
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+    m_next->setEnabled(true);
+    m_spaceNext->setEnabled(true);
+    m_next->setFocus();
+    updateStatus();
+    fitContents();
+}
+
+void frmStudy::nextQuestion()
+{
+    if (!m_scheduler || !m_scheduler->isCurrentAnswered() ||
+        m_pages->currentWidget() != m_questionPage)
+        return;
+    showNext();
+}
+
+void frmStudy::goOnNotDue()
+{
+    if (!m_scheduler || m_scheduler->includesNotDue())
+        return;
+    m_scheduler->includeNotDue();
+    showNext();
+}
+
+void frmStudy::showEmptyQueue()
+{
+    m_emptyText->setText(m_scheduler->emptyQueueText());
+    m_emptyText->setAccessibleName(m_emptyText->text());
+    const bool canGoOn = !m_scheduler->includesNotDue() && m_scheduler->hasNotDue();
+    m_goOn->setVisible(canGoOn);
+    m_pages->setCurrentWidget(m_emptyPage);
+    if (canGoOn)
+        m_goOn->setFocus();
+    else
+        m_emptyText->setFocus();
+    fitContents();
+}
+
+void frmStudy::takeAnswer(const progress::AnswerRecord& answer)
+{
+    if (!m_scheduler || !(answer.pool == m_pool))
+        return;
+    m_scheduler->applyAnswer(answer.question, answer.correct,
+                             answer.answeredAt.toMSecsSinceEpoch());
+    // An answer given elsewhere may bring a question due again.
+    if (m_pages->currentWidget() == m_emptyPage)
+        showNext();
+    else
+        updateStatus();
+}
+
+void frmStudy::updateStatus()
+{
+    const study::Scheduler::SessionCounts counts = m_scheduler->sessionCounts();
+    m_session->setText(QStringLiteral("This session: %1 answered, %2 right. Left: %3 due, %4 new.")
+                           .arg(counts.answered)
+                           .arg(counts.right)
+                           .arg(counts.dueLeft)
+                           .arg(counts.newLeft));
+    m_session->setAccessibleName(m_session->text());
+    const study::Scheduler::Totals totals = m_scheduler->classTotals();
+    const QString name = exam::elementName(m_class);
+    for (QProgressBar* bar : {m_seen, m_wellKnown}) {
+        bar->setRange(0, std::max(totals.questions, 1));
+        bar->setValue(bar == m_seen ? totals.seen : totals.wellKnown);
+    }
+    m_seen->setAccessibleName(QStringLiteral("%1 questions seen: %2 of %3")
+                                  .arg(name)
+                                  .arg(totals.seen)
+                                  .arg(totals.questions));
+    m_wellKnown->setAccessibleName(QStringLiteral("%1 questions in box 4 or 5: %2 of %3")
+                                       .arg(name)
+                                       .arg(totals.wellKnown)
+                                       .arg(totals.questions));
+}
+
+void frmStudy::fitContents()
+{
+    QLayout* outer = layout();
+    outer->activate();
+    const int needed = outer->hasHeightForWidth() ? outer->totalHeightForWidth(width())
+                                                  : outer->totalSizeHint().height();
+    if (needed <= height())
+        return;
+    const QScreen* shownOn = screen();
+    const int room = shownOn ? shownOn->availableGeometry().height() - 40 : needed;
+    resize(width(), std::min(needed, std::max(room, height())));
+}

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "records.h"
+#include "scheduler.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
+class QStackedWidget;
+class QToolButton;
+
+namespace figures {
+class FigureLabel;
+}
+
+namespace pool {
+class Database;
+}
+
+namespace window {
+class AnswerButton;
+class RandomSource;
+} // namespace window
+
+// frmStudy: a study session over one class. The scheduler decides which question comes
+// next; the window shows it with its figure and four answers, judges the answer in place
+// with the question's hint, and keeps the learner's states through `records`. Modeless.
+class frmStudy : public QWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Opens on the class last studied (or the first the database holds) and shows the first
+    // question. The database must hold a class (study::classesOf).
+    frmStudy(window::RandomSource& random, std::shared_ptr<const pool::Database> database,
+             study::Records records, Clock clock = QDateTime::currentDateTime,
+             QWidget* parent = nullptr);
+    ~frmStudy() override;
+
+    const study::Scheduler& scheduler() const { return *m_scheduler; }
+    QChar studiedClass() const { return m_class; }
+
+    // The controls of the window.
+    void chooseClass(QChar element);
+    // Narrows the session to these subelements ("T1"); all of the class when empty.
+    void chooseSubelements(const QStringList& subelements);
+    // Answer 1 to 4 (A to D); nothing after the verdict.
+    void choose(int answer);
+    // After the verdict, the next question; nothing before it.
+    void nextQuestion();
+    // After an empty queue: on with the questions that are not due yet.
+    void goOnNotDue();
+
+    // An answer given in another window moves the states of this one.
+    void takeAnswer(const progress::AnswerRecord& answer);
+
+private:
+    void createControls();
+    void createQuestionPage();
+    void createEmptyPage();
+    void createStatus();
+    void createKeys();
+    void loadClass(QChar element);
+    void rebuildSubelements();
+    void subelementToggled(QToolButton* button, bool checked);
+    void showNext();
+    void showQuestion(int index);
+    void showVerdict(int given);
+    void showEmptyQueue();
+    void updateStatus();
+    // Lets the window grow until every text shows whole.
+    void fitContents();
+
+    window::RandomSource& m_random;
+    std::shared_ptr<const pool::Database> m_database;
+    study::Records m_records;
+    Clock m_clock;
+    std::vector<QChar> m_classes;
+    QChar m_class;
+    progress::PoolKey m_pool;
+    std::vector<qsizetype> m_rows; // the pool record of each of the scheduler's questions
+    std::unique_ptr<study::Scheduler> m_scheduler;
+    int m_correct = 0; // the right answer of the question shown, 1 to 4
+
+    QComboBox* m_classChoice = nullptr;
+    QWidget* m_subelementBar = nullptr;
+    std::vector<QToolButton*> m_subelementButtons;
+    QLabel* m_notice = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_questionPage = nullptr;
+    QLabel* m_number = nullptr;
+    QLabel* m_state = nullptr;
+    QLabel* m_question = nullptr;
+    figures::FigureLabel* m_figure = nullptr;
+    std::array<window::AnswerButton*, 4> m_answers{};
+    QLabel* m_verdict = nullptr;
+    QLabel* m_hint = nullptr;
+    QPushButton* m_next = nullptr;
+    QShortcut* m_spaceNext = nullptr;
+    QWidget* m_emptyPage = nullptr;
+    QLabel* m_emptyText = nullptr;
+    QPushButton* m_goOn = nullptr;
+    QLabel* m_session = nullptr;
+    QProgressBar* m_seen = nullptr;
+    QProgressBar* m_wellKnown = nullptr;
+};

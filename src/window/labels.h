@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QLabel>
+
+namespace window {
+
+// Gives a widget its object name, by which tests and the accessibility tree find it.
+template <typename Widget> Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A label for text read from the question database: shown as plain text, wrapped, at the top
+// left of its place.
+QLabel* wrappedLabel(QWidget* parent, const char* name);
+
+} // namespace window

@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The study window as a learner uses it: answers by keys and clicks, the verdict in place,
+// a wrong answer coming back, the figure, an empty queue, states kept across runs (or in
+// memory when the progress file cannot be used), and answers given in the quiz window.
+#include "progress/recorder.h"
+#include "quiz/quiztest.h"
+#include "study/studywindow.h"
+#include "window/answerbutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using quiztest::FixedRandom;
+
+namespace {
+
+// The right answer of each question: groups T1A (three questions), T1B, T2A (one, with a
+// figure) and T0A; two General questions.
+const std::vector<std::pair<QString, int>> kQuestions = {
+    {"T1A01", 1}, {"T1A02", 2}, {"T1A03", 3}, {"T1B01", 4}, {"T1B02", 1},
+    {"T2A01", 2}, {"T0A01", 3}, {"T0A02", 4}, {"G1A01", 2}, {"G2A01", 3},
+};
+
+int rightAnswer(const QString& number)
+{
+    for (const auto& [n, answer] : kQuestions) {
+        if (n == number)
+            return answer;
+    }
+    return 0;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A question database with hints and one figure, written into a folder of its own.
+struct Pool {
+    QTemporaryDir dir;
+    std::shared_ptr<const pool::Database> database;
+
+    Pool()
+    {
+        std::vector<fixtures::PoolRow> rows;
+        std::vector<fixtures::HintRow> hints;
+        for (const auto& [number, answer] : kQuestions) {
+            rows.push_back(fixtures::poolRow(number, answer));
+            hints.push_back({number, QStringLiteral("Rule of %1").arg(number)});
+        }
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(dir.filePath(QStringLiteral("t2a01.png")));
+        fixtures::writeSqlitePool(
+            path(), rows, hints,
+            {{QStringLiteral("T2A01"), QStringLiteral("t2a01.png"), QStringLiteral("corner")}});
+        database = fixtures::openDatabase(path());
+    }
+    QString path() const { return dir.filePath(QStringLiteral("Vask2.mdb")); }
+};
+
+// A study window over the pool, its clock set by the test.
+struct Study {
+    FixedRandom random{0.4f};
+    QDateTime now = QDateTime(QDate(2027, 1, 15), QTime(9, 0), Qt::UTC);
+    study::RunMemory memory;
+    std::unique_ptr<frmStudy> window;
+
+    void open(const Pool& pool, progress::Recorder* recorder)
+    {
+        QVERIFY(pool.database);
+        window = std::make_unique<frmStudy>(random, pool.database, study::Records(recorder, memory),
+                                            [this] { return now; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    template <typename T = QWidget> T* part(const QString& name) const
+    {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    QString text(const char* name) const { return part<QLabel>(name)->text(); }
+    QString number() const { return text("studyNumber"); }
+    const study::Scheduler& scheduler() const { return window->scheduler(); }
+    study::LearningState state(const QString& number) const
+    {
+        return scheduler().state(scheduler().indexOf(number));
+    }
+    void key(int key) const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->window(), window.get());
+        QTest::keyClick(focus, Qt::Key(key));
+    }
+    // Answers the question shown right or wrong, by clicking, and moves on.
+    void answer(bool correct)
+    {
+        const int right = rightAnswer(number());
+        QTest::mouseClick(
+            part(QStringLiteral("studyAnswer%1").arg(correct ? right : right % 4 + 1)),
+            Qt::LeftButton);
+        QTest::mouseClick(part("studyNext"), Qt::LeftButton);
+    }
+    bool onEmptyQueue() const
+    {
+        return part<QStackedWidget>("studyPages")->currentWidget() == part("studyEmptyPage");
+    }
+};
+
+} // namespace
+
+class StudyWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void answerAndMoveOn_data();
+    void answerAndMoveOn();
+    void wrongAnswerComesBack();
+    void figureAndTextsShowWhole();
+    void emptyQueueOffersToGoOn();
+    void restartResumesStates();
+    void unusableStoreKeepsStatesInMemory();
+    void quizAnswersFeedStudy();
+};
+
+void StudyWindowTest::answerAndMoveOn_data()
+{
+    QTest::addColumn<QString>("by"); // "letter", "digit" or "click"
+    QTest::addColumn<bool>("correct");
+    QTest::addColumn<int>("moveOn"); // a key, or 0 for a click on studyNext
+
+    QTest::addRow("letter, right, Enter") << "letter" << true << int(Qt::Key_Return);
+    QTest::addRow("digit, wrong, Space") << "digit" << false << int(Qt::Key_Space);
+    QTest::addRow("click, wrong, Next") << "click" << false << 0;
+    QTest::addRow("click, right, Enter") << "click" << true << int(Qt::Key_Enter);
+}
+
+void StudyWindowTest::answerAndMoveOn()
+{
+    QFETCH(QString, by);
+    QFETCH(bool, correct);
+    QFETCH(int, moveOn);
+    Pool pool;
+    Study s;
+    s.open(pool, nullptr);
+    const QString first = s.number();
+    const int right = rightAnswer(first);
+    QVERIFY(right > 0);
+    QVERIFY(s.part("studyVerdict")->isHidden());
+    QVERIFY(!s.part("studyNext")->isEnabled());
+    // Before the verdict, moving on does nothing.
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.number(), first);
+
+    const int given = correct ? right : right % 4 + 1;
+    if (by == QLatin1String("letter"))
+        s.key(Qt::Key_A + given - 1);
+    else if (by == QLatin1String("digit"))
+        s.key(Qt::Key_1 + given - 1);
+    else
+        QTest::mouseClick(s.part(QStringLiteral("studyAnswer%1").arg(given)), Qt::LeftButton);
+
+    // The verdict in place: no dialog, the answers marked, the hint shown.
+    QVERIFY(s.part("studyVerdict")->isVisible());
+    QCOMPARE(s.text("studyVerdict"), correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"));
+    QCOMPARE(s.text("studyHint"), QStringLiteral("Rule of %1").arg(first));
+    using Verdict = window::AnswerButton::Verdict;
+    for (int answer = 1; answer <= 4; ++answer) {
+        auto* button = s.part<window::AnswerButton>(QStringLiteral("studyAnswer%1").arg(answer));
+        const Verdict expected = answer == right   ? Verdict::Right
+                                 : answer == given ? Verdict::Wrong
+                                                   : Verdict::None;
+        QCOMPARE(button->verdict(), expected);
+        QCOMPARE(button->accessibleName().contains(QStringLiteral("(")), expected != Verdict::None);
+    }
+    QCOMPARE(s.state(first).box, correct ? 2 : 1);
+    QCOMPARE(s.scheduler().sessionCounts().answered, 1);
+
+    // Answering again after the verdict changes nothing.
+    s.key(Qt::Key_1 + (given % 4));
+    QTest::mouseClick(s.part(QStringLiteral("studyAnswer%1").arg(right)), Qt::LeftButton);
+    QCOMPARE(s.text("studyVerdict"), correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"));
+    QCOMPARE(s.state(first).box, correct ? 2 : 1);
+    QCOMPARE(s.scheduler().sessionCounts().answered, 1);
+    QCOMPARE(s.scheduler().sessionCounts().right, correct ? 1 : 0);
+    QVERIFY(s.text("studySession")
+                .contains(QStringLiteral("1 answered, %1 right").arg(correct ? 1 : 0)));
+
+    if (moveOn == 0)
+        QTest::mouseClick(s.part("studyNext"), Qt::LeftButton);
+    else
+        s.key(moveOn);
+    QVERIFY(s.number() != first);
+    QVERIFY(s.part("studyVerdict")->isHidden());
+    QVERIFY(s.part("studyHint")->isHidden());
+}
+
+void StudyWindowTest::wrongAnswerComesBack()
+{
+    Pool pool;
+    Study s;
+    s.open(pool, nullptr);
+    const QString missed = s.number();
+    s.answer(false);
+    QStringList between;
+    while (s.number() != missed && between.size() < 6) {
+        between << s.number();
+        s.answer(true);
+    }
+    QVERIFY2(between.size() >= 3 && between.size() <= 5, qPrintable(between.join(u' ')));
+    QVERIFY(s.text("studyState").startsWith(QStringLiteral("Again")));
+    // Wrong again: back again; right at last: it stays away.
+    s.answer(false);
+    between.clear();
+    while (s.number() != missed && between.size() < 6 && !s.onEmptyQueue()) {
+        between << s.number();
+        s.answer(true);
+    }
+    QCOMPARE(s.number(), missed);
+    s.answer(true);
+    while (!s.onEmptyQueue()) {
+        QVERIFY(s.number() != missed);
+        s.answer(true);
+    }
+    QCOMPARE(s.state(missed).box, 2);
+}
+
+void StudyWindowTest::figureAndTextsShowWhole()
+{
+    Pool pool;
+    Study s;
+    s.open(pool, nullptr);
+    // Subelement T2 holds the figure question alone.
+    QTest::mouseClick(s.part("studySubelementT1"), Qt::LeftButton);
+    QTest::mouseClick(s.part("studySubelementT0"), Qt::LeftButton);
+    QVERIFY(!s.part<QToolButton>("studySubelementT1")->isChecked());
+    QCOMPARE(s.number(), QStringLiteral("T2A01"));
+    auto* figure = s.part<QLabel>("studyFigure");
+    QVERIFY(figure->isVisible());
+    QCOMPARE(figure->pixmap().size(), QSize(120, 80));
+    QVERIFY(!figure->accessibleName().isEmpty());
+    QCOMPARE(s.part<window::AnswerButton>("studyAnswer2")->answerText(),
+             QStringLiteral("B. T2A01 answer 2"));
+
+    s.answer(false);
+    for (QLabel* label : s.window->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap()) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->objectName()));
+        }
+    }
+    for (QWidget* control : s.window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() != Qt::NoFocus && control->isVisible()) {
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            const bool named =
+                !control->accessibleName().isEmpty() || (button && !button->text().isEmpty());
+            QVERIFY2(named, qPrintable(control->objectName()));
+        }
+    }
+}
+
+void StudyWindowTest::emptyQueueOffersToGoOn()
+{
+    Pool pool;
+    Study s;
+    s.open(pool, nullptr);
+    auto* classes = s.part<QComboBox>("studyClass");
+    QCOMPARE(classes->count(), 2);
+    QCOMPARE(classes->itemText(1), QStringLiteral("General"));
+    s.window->chooseClass(u'G');
+    s.answer(true);
+    s.answer(true);
+    QVERIFY(s.onEmptyQueue());
+    QCOMPARE(s.text("studyEmpty"), QStringLiteral("Nothing due; 2 of 2 seen, 0 in box 4 or 5"));
+    // Both were asked in this session: nothing to go on with.
+    QVERIFY(s.part("studyGoOn")->isHidden());
+    // A later session of the same day finds nothing due either, and may go on.
+    s.window->chooseClass(u'T');
+    s.window->chooseClass(u'G');
+    QVERIFY(s.onEmptyQueue());
+    QCOMPARE(s.text("studyEmpty"), QStringLiteral("Nothing due; 2 of 2 seen, 0 in box 4 or 5"));
+    auto* goOn = s.part<QPushButton>("studyGoOn");
+    QVERIFY(goOn->isVisible());
+    QTest::mouseClick(goOn, Qt::LeftButton);
+    QVERIFY(!s.onEmptyQueue());
+    QVERIFY(s.text("studyState").startsWith(QStringLiteral("Not due yet")));
+    s.answer(true);
+    s.answer(true);
+    QVERIFY(s.onEmptyQueue());
+    QVERIFY(s.part("studyGoOn")->isHidden());
+    // Answered early, both stay in box 2.
+    QCOMPARE(s.state(QStringLiteral("G1A01")).box, 2);
+}
+
+void StudyWindowTest::restartResumesStates()
+{
+    Pool pool;
+    const QByteArray databaseBefore = fileBytes(pool.path());
+    QTemporaryDir data;
+    QStringList asked;
+    {
+        progress::Recorder recorder(data.path());
+        Study s;
+        s.open(pool, &recorder);
+        QVERIFY(s.part("studyNotice")->isHidden());
+        for (int i = 0; i < 3; ++i) {
+            asked << s.number();
+            s.answer(i != 1);
+        }
+        s.window->chooseClass(u'G');
+        asked << s.number();
+        s.answer(true);
+    }
+    // The next morning, a new run over the same progress file.
+    progress::Recorder recorder(data.path());
+    Study s;
+    s.now = s.now.addSecs(24 * 3600);
+    s.open(pool, &recorder);
+    QCOMPARE(s.window->studiedClass(), QChar(u'G'));
+    QCOMPARE(s.state(asked[3]).box, 2);
+    QCOMPARE(s.number(), asked[3]);
+    QCOMPARE(s.text("studyState"), QStringLiteral("Due, box 2"));
+    s.window->chooseClass(u'T');
+    QCOMPARE(s.state(asked[0]).box, 2);
+    QCOMPARE(s.state(asked[1]).box, 1);
+    QCOMPARE(s.state(asked[2]).box, 2);
+    // The one answered wrongly has been due the longest.
+    QCOMPARE(s.number(), asked[1]);
+    QCOMPARE(s.scheduler().classTotals().seen, 3);
+    QCOMPARE(fileBytes(pool.path()), databaseBefore);
+}
+
+void StudyWindowTest::unusableStoreKeepsStatesInMemory()
+{
+    Pool pool;
+    QTemporaryDir data;
+    const QString file = QDir(data.path()).filePath(progress::kProgressFileName);
+    fixtures::execSql(
+        file, QStringLiteral("PRAGMA user_version = %1;").arg(progress::kSchemaVersion + 1));
+    const QByteArray before = fileBytes(file);
+    progress::Recorder recorder(data.path());
+    Study s;
+    s.open(pool, &recorder);
+    auto* notice = s.part<QLabel>("studyNotice");
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->text().contains(QStringLiteral("cannot be used")));
+    QVERIFY(notice->text().contains(file));
+    const QString told = notice->text();
+    const QString first = s.number();
+    s.answer(false);
+    s.window->chooseClass(u'G');
+    s.answer(true);
+    s.window->chooseClass(u'T');
+    // Said once: the same single notice, the states of this run kept.
+    QCOMPARE(notice->text(), told);
+    QCOMPARE(s.state(first).box, 1);
+    QCOMPARE(s.number(), first);
+
+    // Another window of the same run starts where this one is.
+    auto second = std::make_unique<frmStudy>(
+        s.random, pool.database, study::Records(&recorder, s.memory), [&s] { return s.now; });
+    QCOMPARE(second->studiedClass(), QChar(u'T'));
+    QCOMPARE(second->scheduler().state(second->scheduler().indexOf(first)).box, 1);
+    QCOMPARE(fileBytes(file), before);
+}
+
+void StudyWindowTest::quizAnswersFeedStudy()
+{
+    quiztest::Quiz quiz;
+    std::vector<fixtures::PoolRow> rows;
+    for (const auto& [number, answer] : kQuestions)
+        rows.push_back(fixtures::poolRow(number, answer));
+    quiz.start(rows);
+    QVERIFY(quiz.window);
+    auto* item = quiz.control<QAction>("mnuExamStudy");
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QPointer<frmStudy> study = quiz.window->studyWindow();
+    QVERIFY(study);
+    QVERIFY(!study->isModal());
+    item->trigger();
+    QCOMPARE(quiz.window->studyWindow(), study.data());
+
+    // The quiz window shows T1A01 first; its right answer is 1. Answer orders of the quiz
+    // shuffle the labels, so the right one is found by its text.
+    const QString number = quiz.number();
+    QCOMPARE(number, QStringLiteral("T1A01"));
+    const study::Scheduler& scheduler = study->scheduler();
+    QVERIFY(scheduler.state(scheduler.indexOf(number)).isNew());
+    const QString rightText = QStringLiteral("T1A01 answer 1");
+    const char* labels[] = {"Label8", "Label9", "Label10", "Label11"};
+    const char* right = nullptr;
+    for (const char* label : labels) {
+        if (quiz.label(label)->text().contains(rightText))
+            right = label;
+    }
+    QVERIFY(right);
+    quiz.clickLabel(right);
+    QCOMPARE(scheduler.state(scheduler.indexOf(number)).box, 2);
+}
+
+QTEST_MAIN(StudyWindowTest)
+#include "tst_studywindow.moc"
