@@ -4,8 +4,42 @@
 #include "progress/recorder.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace study {
+
+namespace {
+
+using AnswerKey = std::tuple<QString, qint64, bool>;
+
+// The stored answers, with the answers of this run that the store lacks (a write failed
+// after the store opened, a full disk for example), oldest first. The run's answers are few,
+// so they are the ones looked up.
+std::vector<progress::Store::PoolAnswer>
+withUnwritten(std::vector<progress::Store::PoolAnswer> stored, const RunMemory& memory,
+              const progress::PoolKey& pool)
+{
+    std::set<AnswerKey> unwritten;
+    for (const progress::AnswerRecord& answer : memory.answers) {
+        if (answer.pool == pool)
+            unwritten.emplace(answer.question, answer.answeredAt.toMSecsSinceEpoch(),
+                              answer.correct);
+    }
+    if (unwritten.empty())
+        return stored;
+    for (const progress::Store::PoolAnswer& answer : stored)
+        unwritten.erase({answer.question, answer.answeredAtMs, answer.correct});
+    if (unwritten.empty())
+        return stored;
+    for (const auto& [question, answeredAtMs, correct] : unwritten)
+        stored.push_back({question, correct, answeredAtMs});
+    std::stable_sort(stored.begin(), stored.end(),
+                     [](const auto& a, const auto& b) { return a.answeredAtMs < b.answeredAtMs; });
+    return stored;
+}
+
+} // namespace
 
 Records::Records(progress::Recorder* recorder, RunMemory& memory)
     : m_recorder(recorder)
@@ -46,7 +80,7 @@ std::vector<progress::Store::PoolAnswer> Records::answersOf(const progress::Pool
             return std::optional<progress::Fault>();
         });
         if (!m_unusable)
-            return answers;
+            return withUnwritten(std::move(answers), *m_memory, pool);
     }
     for (const progress::AnswerRecord& answer : m_memory->answers) {
         if (answer.pool == pool) {

@@ -33,10 +33,13 @@ public:
 
     // Why the store cannot be used, once a read has found out; the memory is used from then on.
     const std::optional<progress::Fault>& unusable() const { return m_unusable; }
+    // The recorder that writes the store; null without one.
+    progress::Recorder* recorder() const { return m_recorder; }
 
     // The class last studied; null when none was.
     QChar lastClass();
-    // The answers of the pool, oldest first.
+    // The answers of the pool, oldest first: those the store holds, and those of this run
+    // that a failed write kept from it.
     std::vector<progress::Store::PoolAnswer> answersOf(const progress::PoolKey& pool);
 
     // Queued for the store and returns at once.

@@ -6,6 +6,7 @@
 #include "figures/figurelabel.h"
 #include "pool/database.h"
 #include "pool/questionnumber.h"
+#include "progress/recorder.h"
 #include "window/answerbutton.h"
 #include "window/labels.h"
 #include "window/programicon.h"
@@ -62,6 +63,15 @@ QString memoryNotice(const progress::Fault& fault)
     return QStringLiteral("Your progress file cannot be used: %1. This session still runs; what "
                           "you answer counts until Vorpella ends, and is not kept after.")
         .arg(reason);
+}
+
+// Why answers given from now on may not be kept after this run.
+QString unsavedNotice(const progress::Fault& fault)
+{
+    return QStringLiteral("Your answers could not be written to the progress file \"%1\" "
+                          "(%2). This session still runs; what you answer counts until Vorpella "
+                          "ends, but may not be kept after.")
+        .arg(fault.path, fault.detail);
 }
 
 QString whenBack(int box)
@@ -129,6 +139,18 @@ frmStudy::frmStudy(window::RandomSource& random, std::shared_ptr<const pool::Dat
     setWindowIcon(window::programIcon());
     createControls();
     createKeys();
+
+    // A write that fails while the window is open (a full disk) is said here once; the
+    // answers of this run still count, from the run's memory.
+    if (progress::Recorder* recorder = m_records.recorder()) {
+        connect(recorder, &progress::Recorder::faultFound, this,
+                [this](const progress::Fault& fault) {
+                    if (m_notice->isHidden() && fault.kind != progress::Fault::Kind::MovedAside) {
+                        m_notice->setText(unsavedNotice(fault));
+                        m_notice->show();
+                    }
+                });
+    }
 
     const QChar last = m_records.lastClass();
     const bool known = std::find(m_classes.begin(), m_classes.end(), last) != m_classes.end();

@@ -134,6 +134,7 @@ private slots:
     void emptyQueueOffersToGoOn();
     void restartResumesStates();
     void unusableStoreKeepsStatesInMemory();
+    void failedWriteKeepsAnswersOfTheRun();
     void quizAnswersFeedStudy();
 };
 
@@ -376,6 +377,43 @@ void StudyWindowTest::unusableStoreKeepsStatesInMemory()
     QCOMPARE(second->studiedClass(), QChar(u'T'));
     QCOMPARE(second->scheduler().state(second->scheduler().indexOf(first)).box, 1);
     QCOMPARE(fileBytes(file), before);
+}
+
+void StudyWindowTest::failedWriteKeepsAnswersOfTheRun()
+{
+    Pool pool;
+    QTemporaryDir data;
+    const QString file = QDir(data.path()).filePath(progress::kProgressFileName);
+    progress::Recorder recorder(data.path());
+    Study s;
+    s.open(pool, &recorder);
+    const QString first = s.number();
+    s.answer(false);
+    recorder.flush();
+    // From here on the file can be read but takes no answer, as on a full disk.
+    fixtures::execSql(file, QStringLiteral("CREATE TRIGGER full_disk BEFORE INSERT ON answers "
+                                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    const QString second = s.number();
+    QVERIFY(second != first);
+    s.answer(true);
+    recorder.flush();
+
+    auto* notice = s.part<QLabel>("studyNotice");
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(notice->text().contains(QStringLiteral("disk is full")));
+    QVERIFY(notice->text().contains(file));
+
+    // Reloading the class reads the file, which lacks the second answer; the run still has it.
+    s.window->chooseClass(u'G');
+    s.window->chooseClass(u'T');
+    QCOMPARE(s.state(first).box, 1);
+    QCOMPARE(s.state(second).box, 2);
+    study::Records records(&recorder, s.memory);
+    const auto answers =
+        records.answersOf(progress::poolKeyFor(pool.database.get(), QStringLiteral("T")));
+    QCOMPARE(answers.size(), std::size_t(2));
+    QCOMPARE(answers[0].question, first);
+    QCOMPARE(answers[1].question, second);
 }
 
 void StudyWindowTest::quizAnswersFeedStudy()
