@@ -40,12 +40,13 @@ void FigureLabel::showFigureOf(const QString& number)
         hide();
         return;
     }
-    QString error;
-    if (const QPixmap* pixmap = picture(entry->file, &error)) {
+    const std::variant<QPixmap, QString> read = picture(entry->file);
+    if (const auto* pixmap = std::get_if<QPixmap>(&read)) {
         setPixmap(*pixmap);
         setAccessibleName(QStringLiteral("Figure of question %1").arg(number.trimmed()));
     } else {
-        setText(QStringLiteral("The figure \"%1\" cannot be shown: %2.").arg(entry->file, error));
+        setText(QStringLiteral("The figure \"%1\" cannot be shown: %2.")
+                    .arg(entry->file, std::get<QString>(read)));
         setAccessibleName(text());
     }
     show();
@@ -65,8 +66,7 @@ void FigureLabel::readNext()
         const FigureEntry* entry = findFigure(m_table, m_toRead.takeFirst());
         if (!entry || m_pictures.contains(entry->file))
             continue;
-        QString error;
-        picture(entry->file, &error);
+        picture(entry->file);
         break;
     }
     if (!m_toRead.isEmpty())
@@ -78,35 +78,27 @@ void FigureLabel::forgetPictures()
     m_pictures.clear();
 }
 
-const QPixmap* FigureLabel::picture(const QString& file, QString* error)
+std::variant<QPixmap, QString> FigureLabel::picture(const QString& file)
 {
     if (const auto kept = m_pictures.constFind(file); kept != m_pictures.cend())
-        return &*kept;
-    if (const std::optional<QString> problem = figureNameProblem(file)) {
-        *error = *problem;
-        return nullptr;
-    }
+        return *kept;
+    if (const std::optional<QString> problem = figureNameProblem(file))
+        return *problem;
     // A device or pipe in the folder could block the reader: only plain files are read.
     const QFileInfo info(QDir(m_folder).filePath(file));
-    if (!info.exists() && !info.isSymLink()) {
-        *error = QStringLiteral("there is no such file");
-        return nullptr;
-    }
+    if (!info.exists() && !info.isSymLink())
+        return QStringLiteral("there is no such file");
     auto opened = files::RegularFile::open(info.filePath());
-    if (const auto* reason = std::get_if<QString>(&opened)) {
-        *error = *reason;
-        return nullptr;
-    }
+    if (const auto* reason = std::get_if<QString>(&opened))
+        return *reason;
     const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
     QImageReader reader(device.get());
     QImage image = reader.read();
-    if (image.isNull()) {
-        *error = reader.errorString();
-        return nullptr;
-    }
+    if (image.isNull())
+        return reader.errorString();
     if (image.width() > kFigureArea.width() || image.height() > kFigureArea.height())
         image = image.scaled(kFigureArea, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return &*m_pictures.insert(file, QPixmap::fromImage(image));
+    return *m_pictures.insert(file, QPixmap::fromImage(image));
 }
 
 } // namespace figures

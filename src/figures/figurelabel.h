@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QStringList>
+#include <variant>
 
 namespace pool {
 class Database;
@@ -41,9 +42,9 @@ public:
     void forgetPictures();
 
 private:
-    // The picture of a file, read once and scaled to the figure area; null, with the reason,
-    // when it cannot be read.
-    const QPixmap* picture(const QString& file, QString* error);
+    // The picture of a file, read once and scaled to the figure area, or why it cannot be
+    // read.
+    std::variant<QPixmap, QString> picture(const QString& file);
     void readNext();
 
     FigureTable m_table;
