@@ -130,14 +130,8 @@ void frmExam::createExamPage()
     m_figure->setSourceOf(*m_database);
     questionColumn->addWidget(m_figure);
 
-    for (std::size_t k = 0; k < m_answers.size(); ++k) {
-        const int answer = int(k) + 1;
-        auto* button =
-            new window::AnswerButton(QStringLiteral("examAnswer%1").arg(answer), m_examPage);
-        connect(button, &QPushButton::clicked, this, [this, answer] { choose(answer); });
-        m_answers[k] = button;
-        questionColumn->addWidget(button);
-    }
+    m_answers = window::addAnswerButtons(QStringLiteral("examAnswer"), m_examPage, questionColumn,
+                                         [this](int answer) { choose(answer); });
     questionColumn->addStretch();
 
     auto* moves = new QHBoxLayout;

@@ -242,17 +242,8 @@ void frmStudy::createQuestionPage()
     m_figure->setSourceOf(*m_database);
     layout->addWidget(m_figure);
 
-    for (std::size_t k = 0; k < m_answers.size(); ++k) {
-        const int answer = int(k) + 1;
-        auto* button =
-            new window::AnswerButton(QStringLiteral("studyAnswer%1").arg(answer), m_questionPage);
-        button->setAccessibleDescription(QStringLiteral("Answer %1; key %1 or %2 chooses it")
-                                             .arg(QChar(u'A' + answer - 1))
-                                             .arg(answer));
-        connect(button, &QPushButton::clicked, this, [this, answer] { choose(answer); });
-        m_answers[k] = button;
-        layout->addWidget(button);
-    }
+    m_answers = window::addAnswerButtons(QStringLiteral("studyAnswer"), m_questionPage, layout,
+                                         [this](int answer) { choose(answer); });
 
     auto* verdictRow = new QHBoxLayout;
     m_verdict = named(new QLabel(m_questionPage), "studyVerdict");

@@ -3,6 +3,7 @@
 
 #include "labels.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QStyle>
@@ -96,6 +97,25 @@ void AnswerButton::describe()
         setAccessibleName(m_text->text() + QStringLiteral(" (your answer, wrong)"));
         return;
     }
+}
+
+std::array<AnswerButton*, 4> addAnswerButtons(const QString& namePrefix, QWidget* parent,
+                                              QBoxLayout* layout,
+                                              const std::function<void(int)>& choose)
+{
+    std::array<AnswerButton*, 4> buttons{};
+    for (std::size_t k = 0; k < buttons.size(); ++k) {
+        const int answer = int(k) + 1;
+        auto* button = new AnswerButton(namePrefix + QString::number(answer), parent);
+        button->setAccessibleDescription(QStringLiteral("Answer %1; key %1 or %2 chooses it")
+                                             .arg(QChar(u'A' + answer - 1))
+                                             .arg(answer));
+        QObject::connect(button, &QPushButton::clicked, parent,
+                         [choose, answer] { choose(answer); });
+        layout->addWidget(button);
+        buttons[k] = button;
+    }
+    return buttons;
 }
 
 void addAnswerKeys(QWidget* scope, const std::function<void(int)>& choose)

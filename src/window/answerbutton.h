@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QPushButton>
+#include <array>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 
 namespace window {
@@ -35,6 +37,12 @@ private:
     QLabel* m_text;
     Verdict m_verdict = Verdict::None;
 };
+
+// The four answer buttons of a question window, named `namePrefix` 1 to 4 and added to
+// `layout` in the pool's order A to D; a click calls `choose` with the answer 1 to 4.
+std::array<AnswerButton*, 4> addAnswerButtons(const QString& namePrefix, QWidget* parent,
+                                              QBoxLayout* layout,
+                                              const std::function<void(int)>& choose);
 
 // Keys A to D and 1 to 4, while the keyboard is anywhere in `scope`, call `choose` with the
 // answer 1 to 4. A held key chooses once.
