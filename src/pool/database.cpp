@@ -44,11 +44,16 @@ FileFormat detectFormat(const QString& path)
 namespace {
 std::vector<TableRequest> schemaRequests()
 {
-    return {{schema::poolTable, schema::poolFields},
-            {schema::hintsTable, schema::hintsFields},
-            {schema::figuresTable, schema::figuresFields},
-            {schema::poolsTable, schema::poolsFields},
-            {schema::explanationsTable, schema::explanationsFields}};
+    // The texts stay in the file until a record is shown; numbers and keys, which finds,
+    // draws and counts go through, are kept in memory.
+    return {
+        {schema::poolTable, schema::poolFields, {schema::numberField, schema::answerNumberField}},
+        {schema::hintsTable, schema::hintsFields, {schema::hintNumberField}},
+        {schema::figuresTable, schema::figuresFields},
+        {schema::poolsTable, schema::poolsFields},
+        {schema::explanationsTable,
+         schema::explanationsFields,
+         {schema::numberField, schema::explanationFingerprintField}}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -266,12 +271,6 @@ Database::OpenResult Database::open(const QString& path, const OpenOptions& opti
     const QString tooLarge = files::tooLargeReason(options.maxFileBytes);
     if (file.size() > options.maxFileBytes)
         return StoreError{path, tooLarge};
-    auto rest = file.read(options.maxFileBytes + 1 - std::get<QByteArray>(head).size());
-    if (auto* reason = std::get_if<QString>(&rest))
-        return StoreError{path, *reason};
-    QByteArray bytes = std::get<QByteArray>(head) + std::get<QByteArray>(rest);
-    if (bytes.size() > options.maxFileBytes)
-        return StoreError{path, tooLarge};
 
     // Changes still in the write-ahead log, or a transaction left half done beside its
     // rollback journal, are settled on private copies; the user's folder is only read.
@@ -283,13 +282,28 @@ Database::OpenResult Database::open(const QString& path, const OpenOptions& opti
     }
     const QByteArray& walBytes = std::get<QByteArray>(wal);
     const QByteArray& journalBytes = std::get<QByteArray>(journal);
-    if (!walBytes.isEmpty() || !journalBytes.isEmpty()) {
-        auto settled = applySQLiteLogs(bytes, walBytes, journalBytes, options.sqliteTimeoutMs,
-                                       options.maxFileBytes);
-        if (auto* reason = std::get_if<QString>(&settled))
+    if (walBytes.isEmpty() && journalBytes.isEmpty()) {
+        // Without logs the file is read in place, page by page.
+        ReadResult read = readSQLiteFile(path, schemaRequests(), options.sqliteTimeoutMs);
+        if (auto* reason = std::get_if<QString>(&read))
             return StoreError{path, *reason};
-        bytes = std::move(std::get<QByteArray>(settled));
+        // SQLite opened the file by its name: it must be the regular file checked above.
+        if (!file.isAt(path))
+            return StoreError{path, QStringLiteral("the file was replaced while it was read")};
+        return fromTables(path, std::move(std::get<std::vector<Table>>(read)));
     }
+
+    auto rest = file.read(options.maxFileBytes + 1 - std::get<QByteArray>(head).size());
+    if (auto* reason = std::get_if<QString>(&rest))
+        return StoreError{path, *reason};
+    QByteArray bytes = std::get<QByteArray>(head) + std::get<QByteArray>(rest);
+    if (bytes.size() > options.maxFileBytes)
+        return StoreError{path, tooLarge};
+    auto settled = applySQLiteLogs(bytes, walBytes, journalBytes, options.sqliteTimeoutMs,
+                                   options.maxFileBytes);
+    if (auto* reason = std::get_if<QString>(&settled))
+        return StoreError{path, *reason};
+    bytes = std::move(std::get<QByteArray>(settled));
     return fromSQLite(path, std::move(bytes), options);
 }
 
