@@ -3,6 +3,7 @@
 
 #include "files/regularfile.h"
 #include "jetreader.h"
+#include "question.h"
 #include "sqlitereader.h"
 #include "text/text.h"
 
@@ -171,6 +172,12 @@ Database::Database(QString path, Table pool, Table hints, std::optional<Table> f
     , m_pools(std::move(pools))
     , m_poolsProblems(std::move(poolsProblems))
 {
+    // Here, on the thread that reads the database, so that a menu of the classes costs the
+    // window nothing.
+    for (QChar element : {u'T', u'G', u'E'}) {
+        if (hasQuestionsOf(m_pool, element))
+            m_classes.append(element);
+    }
 }
 
 Database::OpenResult Database::fromTables(const QString& path, std::vector<Table> tables)

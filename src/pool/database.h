@@ -113,6 +113,9 @@ public:
     const std::vector<PoolPeriod>& pools() const { return m_pools; }
     // The pool of the element, or null.
     const PoolPeriod* poolOf(QChar element) const;
+    // Whether the pool holds a question of the class (T, G or E) that can be judged
+    // (hasQuestionsOf), found once when the database is read.
+    bool holdsClass(QChar element) const { return m_classes.contains(element); }
     // What of the Pools table is not used as it stands, row by row.
     const std::vector<PoolsRowProblem>& poolsProblems() const { return m_poolsProblems; }
 
@@ -128,6 +131,7 @@ private:
     std::optional<Table> m_explanations;
     std::vector<PoolPeriod> m_pools;
     std::vector<PoolsRowProblem> m_poolsProblems;
+    QList<QChar> m_classes;
 };
 
 enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };

@@ -157,8 +157,7 @@ void Session::enableExamMenu()
     // Until the question database is read, no class is known to be there.
     m_studyAction->setEnabled(m_database && !study::classesOf(*m_database).empty());
     for (std::size_t i = 0; i < kExamElements.size(); ++i)
-        m_examActions[i]->setEnabled(m_database &&
-                                     pool::hasQuestionsOf(m_database->pool(), kExamElements[i]));
+        m_examActions[i]->setEnabled(m_database && m_database->holdsClass(kExamElements[i]));
 }
 
 study::Records Session::records()
