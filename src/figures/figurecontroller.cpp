@@ -141,6 +141,7 @@ void FigureController::hit(const FigureEntry& entry, const QString& number)
                               .arg(entry.file, number, *error));
         return;
     }
+    window.describePicture(figureName(entry), entry.description);
     m_figureShown = true;
     m_showPictureButton->show();
 }

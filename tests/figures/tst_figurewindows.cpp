@@ -85,6 +85,7 @@ private slots:
     void unreadableFigure();
     void figureNameLeavingTheFolderIsRefused();
     void figuresTableReplacesBuiltinTable();
+    void figureTextsDescribeThePicture();
 
 private:
     void saveBitmap(const QString& name, QSize size, QColor colour = Qt::darkGreen);
@@ -564,6 +565,46 @@ void TestFigureWindows::figuresTableReplacesBuiltinTable()
     QCOMPARE(shownPicture(picture), QSize(120, 80));
     QCOMPARE(picture->frameGeometry().topLeft(),
              cornerInPixels(picture->frameGeometry().size(), kScreen));
+}
+
+// What a figure shows, in words, reaches a screen reader and the tooltip; a database made
+// before figures had descriptions still opens, its figures without one.
+void TestFigureWindows::figureTextsDescribeThePicture()
+{
+    saveBitmap(u"G1-1.png"_s, QSize(200, 150), Qt::red);
+    const QString path = m_dir->filePath(u"Vask2.mdb"_s);
+    fixtures::writeSqlitePool(
+        path, {fixtures::poolRow(u"G1A01"_s, 1), fixtures::poolRow(u"G1A02"_s, 1)}, {},
+        {{u"G1A01"_s, u"G1-1.png"_s, u"corner"_s}, {u"G1A02"_s, u"T6-1.bmp"_s, u"corner"_s}});
+    auto tableOf = [&path] {
+        const auto opened = pool::Database::open(path);
+        return std::holds_alternative<std::shared_ptr<const pool::Database>>(opened)
+                   ? figureTableFor(std::get<std::shared_ptr<const pool::Database>>(opened).get())
+                   : FigureTable();
+    };
+    const FigureTable older = tableOf();
+    QCOMPARE(older.size(), std::size_t(2));
+    QCOMPARE(older.front().description, QString());
+
+    fixtures::execSql(path,
+                      u"CREATE TABLE FigureTexts (file TEXT, description TEXT);"
+                      u"INSERT INTO FigureTexts VALUES ('G1-1.png', 'A red <b>square</b>.')"_s);
+    const FigureTable described = tableOf();
+    QCOMPARE(described.size(), std::size_t(2));
+    QCOMPARE(figureName(described.front()), u"G1-1"_s);
+    m_controller->setFigureTable(described);
+    m_controller->figureStep(u"G1A01"_s);
+    auto* image = m_controller->pictureWindow()->findChild<QLabel*>(u"Image1"_s);
+    QVERIFY(image);
+    QCOMPARE(image->accessibleName(), u"Figure G1-1"_s);
+    QCOMPARE(image->accessibleDescription(), u"A red <b>square</b>."_s);
+    QVERIFY2(image->toolTip().contains(u"&lt;b&gt;"_s), qPrintable(image->toolTip()));
+
+    // The next figure has no description: nothing of the last one stays.
+    m_controller->figureStep(u"G1A02"_s);
+    QCOMPARE(image->accessibleName(), u"Figure T6-1"_s);
+    QCOMPARE(image->accessibleDescription(), QString());
+    QCOMPARE(image->toolTip(), QString());
 }
 
 QTEST_MAIN(TestFigureWindows)
