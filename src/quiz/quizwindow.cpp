@@ -733,6 +733,9 @@ void frmQuiz::describeForScreenReaders()
     }
     ui.Combo1->setAccessibleName(QStringLiteral("Topic"));
     ui.Combo2->setAccessibleName(QStringLiteral("Missed questions"));
+    // The keyboard rests in the boxes' text fields, which a screen reader names on their own.
+    ui.Combo1->lineEdit()->setAccessibleName(QStringLiteral("Topic"));
+    ui.Combo2->lineEdit()->setAccessibleName(QStringLiteral("Missed questions"));
     ui.Text10->setAccessibleName(QStringLiteral("Hint"));
     ui.Data1->setAccessibleName(QStringLiteral("Browse questions"));
     ui.Data2->setAccessibleName(QStringLiteral("Browse hints"));

@@ -174,7 +174,7 @@ private slots:
             if (control->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control) &&
-                !qobject_cast<QPlainTextEdit*>(control))
+                !qobject_cast<QLineEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control))
                 continue;
             ++controls;
             QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
