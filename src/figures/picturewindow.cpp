@@ -78,6 +78,8 @@ void PictureWindow::describePicture(const QString& name, const QString& descript
     m_image->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("Figure %1").arg(name));
     m_image->setAccessibleDescription(description);
     m_image->setToolTip(window::plainToolTip(description));
+    // Said with the window's title when it opens, before the OK button that takes the focus.
+    setAccessibleDescription(description);
 }
 
 QMargins PictureWindow::frame() const

@@ -29,7 +29,7 @@ public:
     // Forgets the picture shown, so that no figure of another question can appear.
     void clearPicture();
     // Names the picture shown for a screen reader ("Figure T-1") and says what it shows, as
-    // its accessible description and tooltip.
+    // its accessible description and tooltip, and as the window's description.
     void describePicture(const QString& name, const QString& description);
 
     // The whole window, frame and caption included, in pixels. Until the window manager

@@ -744,8 +744,6 @@ void frmQuiz::describeForScreenReaders()
     ui.Command6->setAccessibleDescription(
         QStringLiteral("Asks for a question number and goes to that question"));
     ui.Command8->setAccessibleDescription(QStringLiteral("Shows the hint of this question"));
-    ui.Command11->setAccessibleDescription(
-        QStringLiteral("Shows the figure this question refers to"));
     ui.Combo1->setAccessibleDescription(QStringLiteral("Limits the questions to one topic"));
     ui.Combo2->setAccessibleDescription(QStringLiteral("The questions answered wrongly"));
     ui.Option1->setAccessibleDescription(QStringLiteral("The right answer is not marked"));

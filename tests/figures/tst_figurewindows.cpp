@@ -599,12 +599,15 @@ void TestFigureWindows::figureTextsDescribeThePicture()
     QCOMPARE(image->accessibleName(), u"Figure G1-1"_s);
     QCOMPARE(image->accessibleDescription(), u"A red <b>square</b>."_s);
     QVERIFY2(image->toolTip().contains(u"&lt;b&gt;"_s), qPrintable(image->toolTip()));
+    QCOMPARE(m_controller->pictureWindow()->accessibleDescription(), u"A red <b>square</b>."_s);
+    QCOMPARE(m_button->accessibleDescription(), u"Shows figure G1-1: A red <b>square</b>."_s);
 
     // The next figure has no description: nothing of the last one stays.
     m_controller->figureStep(u"G1A02"_s);
     QCOMPARE(image->accessibleName(), u"Figure T6-1"_s);
     QCOMPARE(image->accessibleDescription(), QString());
     QCOMPARE(image->toolTip(), QString());
+    QCOMPARE(m_button->accessibleDescription(), u"Shows figure T6-1"_s);
 }
 
 QTEST_MAIN(TestFigureWindows)
