@@ -7,6 +7,7 @@
 #include "window/programicon.h"
 #include "window/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,7 @@ private slots:
     void figureNameLeavingTheFolderIsRefused();
     void figuresTableReplacesBuiltinTable();
     void figureTextsDescribeThePicture();
+    void focusStopsAreNamed();
 
 private:
     void saveBitmap(const QString& name, QSize size, QColor colour = Qt::darkGreen);
@@ -608,6 +610,28 @@ void TestFigureWindows::figureTextsDescribeThePicture()
     QCOMPARE(image->accessibleDescription(), QString());
     QCOMPARE(image->toolTip(), QString());
     QCOMPARE(m_button->accessibleDescription(), u"Shows figure T6-1"_s);
+}
+
+// A screen reader names what the keyboard stops at in the picture and table windows.
+void TestFigureWindows::focusStopsAreNamed()
+{
+    m_controller->figureStep(u"T6A02"_s);
+    m_controller->figureStep(u"G1A01"_s);
+    QStringList unnamed;
+    for (QWidget* window : std::initializer_list<QWidget*>{m_controller->pictureWindow(),
+                                                           m_controller->tableWindow()}) {
+        QVERIFY(window);
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            // Qt's own parts (a scroll area's viewport) are spoken as their owner.
+            if (control->focusPolicy() == Qt::NoFocus ||
+                control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+            if (!spoken || spoken->text(QAccessible::Name).isEmpty())
+                unnamed << control->objectName();
+        }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
 }
 
 QTEST_MAIN(TestFigureWindows)
