@@ -337,6 +337,10 @@ def run(arguments):
                                stderr=subprocess.DEVNULL)
         started.append(bus)
         import pyatspi
+        try:
+            pyatspi.Registry.getDesktop(0).childCount
+        except Exception as error:
+            raise Skip("the AT-SPI bus cannot be reached (%s)" % error)
         listener = Listener(pyatspi)
         keyboard = Keyboard(display.name)
 
@@ -383,6 +387,14 @@ def main():
             return SKIPPED
         env = dict(os.environ, **{BUS_MARK: "1"})
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        try:
+            session = subprocess.run(["dbus-run-session", "--", "true"], env=env,
+                                     capture_output=True, timeout=PATIENCE_S)
+        except subprocess.TimeoutExpired:
+            session = None
+        if session is None or session.returncode != 0:
+            print("SKIPPED: no D-Bus session can be started")
+            return SKIPPED
         return subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv],
                               env=env).returncode
 
