@@ -301,16 +301,25 @@ void frmExam::showCurrent()
 
 void frmExam::describeCurrent()
 {
+    // An answer of the pool seldom ends its sentence; spoken, the next one must start anew.
+    const auto sentence = [](const QString& text) {
+        return text.endsWith(u'.') || text.endsWith(u'?') || text.endsWith(u'!') ? text
+                                                                                 : text + u'.';
+    };
     const int index = m_exam->current();
     const int given = m_exam->answer(index);
     const QString givenText =
-        given == 0 ? QString() : m_panel->answers()[std::size_t(given - 1)]->answerText();
+        given == 0 ? QString() : sentence(m_panel->answers()[std::size_t(given - 1)]->answerText());
+    const QString rightText = sentence(m_panel->correctAnswerText());
     QString more;
     if (m_exam->isFinished()) {
-        more = given == 0                 ? QStringLiteral("Not answered.")
-               : m_exam->isCorrect(index) ? QStringLiteral("Your answer, right: %1").arg(givenText)
-                                          : QStringLiteral("Your answer, wrong: %1").arg(givenText);
-        more += QStringLiteral(" The right answer is: %1").arg(m_panel->correctAnswerText());
+        if (given == 0)
+            more = QStringLiteral("Not answered. The right answer is: %1").arg(rightText);
+        else if (m_exam->isCorrect(index))
+            more = QStringLiteral("Your answer, right: %1").arg(givenText);
+        else
+            more = QStringLiteral("Your answer, wrong: %1 The right answer is: %2")
+                       .arg(givenText, rightText);
     } else {
         more = given == 0 ? QStringLiteral("Not answered yet.")
                           : QStringLiteral("Your answer: %1").arg(givenText);
