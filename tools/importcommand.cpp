@@ -34,9 +34,20 @@ struct ImportOptions {
     QMap<QString, FigureImage> images; // by figure name
     QStringList sources;
     QStringList explanationFiles;
+    QStringList notes; // about the figures' descriptions
 };
 
-bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
+// The image with the description beside it; a description that cannot be read is told.
+FigureImage describedImage(FigureImage image, QStringList& notes)
+{
+    FigureDescription description = readFigureDescription(image.path);
+    if (description.problem)
+        notes << *description.problem + QStringLiteral("; the figure has no description");
+    image.description = std::move(description.text);
+    return image;
+}
+
+bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images, QStringList& notes)
 {
     const QDir dir(folder);
     if (!dir.exists())
@@ -46,7 +57,7 @@ bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
                                  QStringLiteral("*.gif")};
     for (const QFileInfo& file : dir.entryInfoList(filters, QDir::Files)) {
         if (auto name = normalizeFigureName(file.completeBaseName()))
-            images.insert(*name, {file.absoluteFilePath(), std::nullopt});
+            images.insert(*name, describedImage({file.absoluteFilePath(), std::nullopt}, notes));
     }
     return true;
 }
@@ -58,6 +69,7 @@ struct FigurePlan {
     QMap<QString, QByteArray> copied;    // output file name -> bytes to write unchanged
     QMap<QString, QStringList> missing;  // figure name -> questions that refer to it
     QStringList skipped;                 // source figure files that may not be read
+    QMap<QString, QString> descriptions; // output file name -> what the figure shows
 };
 
 // Far beyond any figure image, which takes a few hundred kilobytes at most.
@@ -113,6 +125,8 @@ FigurePlan planFigures(const std::vector<Question>& questions,
                 plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
         }
         plan.rows.push_back({row.number, name, row.handling});
+        if (!row.description.isEmpty())
+            plan.descriptions.insert(name, row.description);
         fromSource.insert(row.number);
     }
     for (const Question& q : questions) {
@@ -129,6 +143,8 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             const QString file = name + QStringLiteral(".png");
             plan.rows.push_back({q.number, file, QStringLiteral("corner")});
             plan.prepared.insert(file, *image);
+            if (!image->description.isEmpty())
+                plan.descriptions.insert(file, image->description);
             break;
         }
         if (!names.isEmpty() && (plan.rows.empty() || plan.rows.back().number != q.number))
@@ -233,7 +249,7 @@ int import(const ImportOptions& options)
     }
 
     const FigurePlan plan = planFigures(questions, sourceFigures, options.images, folder);
-    notes << plan.skipped;
+    notes << plan.skipped << options.notes;
     for (const QString& note : notes)
         printError(note);
 
@@ -262,8 +278,12 @@ int import(const ImportOptions& options)
         return kFailed;
     }
     StagedFile& database = std::get<StagedFile>(staged);
-    if (auto error = pool::writePoolDatabase(database.tempPath(),
-                                             databaseContents(questions, plan.rows, pools))) {
+    std::vector<pool::FigureTextRecord> figureTexts;
+    for (auto it = plan.descriptions.cbegin(); it != plan.descriptions.cend(); ++it)
+        figureTexts.push_back({it.key(), it.value()});
+    if (auto error = pool::writePoolDatabase(
+            database.tempPath(),
+            databaseContents(questions, plan.rows, pools, std::move(figureTexts)))) {
         printError(QStringLiteral("%1: %2; nothing written").arg(options.output, *error));
         return kFailed;
     }
@@ -382,7 +402,7 @@ int importCommand(const QStringList& arguments)
     options.sources = *positional;
     options.explanationFiles = parser.values(explanationsOption);
     for (const QString& folder : parser.values(figuresOption)) {
-        if (!addFigureFolder(folder, options.images))
+        if (!addFigureFolder(folder, options.images, options.notes))
             return usage(QStringLiteral("--figures %1: no such folder").arg(folder));
     }
     for (const QString& value : parser.values(figureOption)) {
@@ -391,7 +411,7 @@ int importCommand(const QStringList& arguments)
             return usage(QStringLiteral("--figure %1: expected NAME=FILE or NAME=FILE@X,Y,W,H, "
                                         "NAME such as T-1 or E7-1")
                              .arg(value));
-        options.images.insert(figure->name, figure->image);
+        options.images.insert(figure->name, describedImage(figure->image, options.notes));
     }
     return import(options);
 }

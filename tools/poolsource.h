@@ -28,6 +28,7 @@ struct FigureRow {
     QString handling;
     QString source; // for a row from a database: the database, and the record number
     int record = 0;
+    QString description = {}; // what the figure shows, from the database's FigureTexts
 };
 
 struct SourceContents {
@@ -60,7 +61,8 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options 
 // them.
 pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures = {},
-                                    std::vector<pool::PoolPeriod> pools = {});
+                                    std::vector<pool::PoolPeriod> pools = {},
+                                    std::vector<pool::FigureTextRecord> figureTexts = {});
 
 // Keeps the first question of each number and reports the others.
 std::vector<Problem> removeDuplicates(std::vector<Question>& questions);

@@ -81,6 +81,8 @@ private:
     void createKeys();
     void startExam();
     void showCurrent();
+    // What a screen reader says after the question: where it is, and the answer given.
+    void describeCurrent();
     void updateMap();
     void showResult();
 

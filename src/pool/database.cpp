@@ -54,7 +54,8 @@ std::vector<TableRequest> schemaRequests()
         {schema::poolsTable, schema::poolsFields},
         {schema::explanationsTable,
          schema::explanationsFields,
-         {schema::numberField, schema::explanationFingerprintField}}};
+         {schema::numberField, schema::explanationFingerprintField}},
+        {schema::figureTextsTable, schema::figureTextsFields}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -162,13 +163,14 @@ const PoolPeriod* Database::poolOf(QChar element) const
 }
 
 Database::Database(QString path, Table pool, Table hints, std::optional<Table> figures,
-                   std::optional<Table> explanations, std::vector<PoolPeriod> pools,
-                   std::vector<PoolsRowProblem> poolsProblems)
+                   std::optional<Table> explanations, std::optional<Table> figureTexts,
+                   std::vector<PoolPeriod> pools, std::vector<PoolsRowProblem> poolsProblems)
     : m_path(std::move(path))
     , m_pool(std::move(pool))
     , m_hints(std::move(hints))
     , m_figures(std::move(figures))
     , m_explanations(std::move(explanations))
+    , m_figureTexts(std::move(figureTexts))
     , m_pools(std::move(pools))
     , m_poolsProblems(std::move(poolsProblems))
 {
@@ -191,7 +193,8 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                  {schema::hintsTable, schema::hintsFields, false},
                                  {schema::figuresTable, schema::figuresFields, true},
                                  {schema::poolsTable, schema::poolsFields, true},
-                                 {schema::explanationsTable, schema::explanationsFields, true}};
+                                 {schema::explanationsTable, schema::explanationsFields, true},
+                                 {schema::figureTextsTable, schema::figureTextsFields, true}};
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
         if (!table) {
@@ -214,12 +217,17 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
         explanations = std::move(*found);
         explanations->indexColumn(explanations->columnIndex(schema::numberField));
     }
+    std::optional<Table> figureTexts;
+    if (Table* found = findTable(tables, schema::figureTextsTable)) {
+        figureTexts = std::move(*found);
+        figureTexts->indexColumn(figureTexts->columnIndex(schema::figureFileField));
+    }
     pool.indexColumn(pool.columnIndex(schema::numberField));
     hints.indexColumn(hints.columnIndex(schema::hintNumberField));
     PoolsRows pools = readPools(findTable(tables, schema::poolsTable));
-    return std::shared_ptr<const Database>(
-        new Database(path, std::move(pool), std::move(hints), std::move(figures),
-                     std::move(explanations), std::move(pools.pools), std::move(pools.problems)));
+    return std::shared_ptr<const Database>(new Database(
+        path, std::move(pool), std::move(hints), std::move(figures), std::move(explanations),
+        std::move(figureTexts), std::move(pools.pools), std::move(pools.problems)));
 }
 
 namespace {

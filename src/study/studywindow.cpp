@@ -254,9 +254,6 @@ void frmStudy::createQuestionPage()
                                                      "comes back"));
     m_state->setToolTip(kBoxesExplained);
     m_panel->addToHeading(m_state, questionpanel::QuestionPanel::Side::AfterNumber);
-    // The keyboard rests on the question between questions, so that a screen reader reads it
-    // and a key pressed twice does not answer it.
-    m_panel->questionLabel()->setFocusPolicy(Qt::StrongFocus);
     m_panel->figure()->setSourceOf(*m_database);
     connect(m_panel, &questionpanel::QuestionPanel::answerChosen, this, &frmStudy::choose);
     layout->addWidget(m_panel);
@@ -267,7 +264,9 @@ void frmStudy::createQuestionPage()
     large.setPointSizeF(large.pointSizeF() * 1.4);
     large.setBold(true);
     m_verdict->setFont(large);
-    m_verdict->setAccessibleDescription(QStringLiteral("Verdict"));
+    // After an answer the keyboard rests on the verdict, whose name says it in full: a
+    // screen reader reads what gets the keyboard, and no change of a label elsewhere.
+    m_verdict->setFocusPolicy(Qt::StrongFocus);
     m_hint = wrappedLabel(m_questionPage, "studyHint");
     m_hint->setAccessibleDescription(QStringLiteral("Hint"));
     verdictRow->addWidget(m_verdict);
@@ -525,9 +524,21 @@ void frmStudy::showQuestion(int index)
 {
     const pool::Question question =
         pool::questionAt(m_database->pool(), m_rows.at(std::size_t(index)));
+    m_pages->setCurrentWidget(m_questionPage);
     m_panel->showQuestion(question);
     m_state->setText(reasonText(m_scheduler->currentReason(), m_scheduler->state(index)));
+    const study::Scheduler::SessionCounts counts = m_scheduler->sessionCounts();
+    m_panel->describeQuestion(
+        QStringLiteral("Question %1 of %2")
+            .arg(counts.answered + 1)
+            .arg(counts.answered + 1 + counts.dueLeft + counts.newLeft),
+        QStringLiteral("%1. Keys 1 to 4 or A to D answer.").arg(m_state->text()));
+    // The keyboard moves to the question before the verdict and the Next button that had it
+    // are hidden and disabled, so that it never passes through another control on the way.
+    m_panel->focusQuestion();
     m_verdict->clear();
+    m_verdict->setAccessibleName(QString());
+    m_verdict->setAccessibleDescription(QString());
     m_verdict->hide();
     m_hint->clear();
     m_hint->hide();
@@ -535,8 +546,6 @@ void frmStudy::showQuestion(int index)
     m_explanation->hide();
     m_next->setEnabled(false);
     m_spaceNext->setEnabled(false);
-    m_pages->setCurrentWidget(m_questionPage);
-    m_panel->questionLabel()->setFocus();
     fitContents();
 }
 
@@ -575,7 +584,21 @@ void frmStudy::showVerdict(int given)
     m_explanation->show();
     m_next->setEnabled(true);
     m_spaceNext->setEnabled(true);
-    m_next->setFocus();
+    // Read out as a sighted learner sees it: the verdict, the right answer marked green, then
+    // why it is right.
+    const QString right = m_panel->correctAnswerText();
+    m_verdict->setAccessibleName(
+        right.isEmpty()
+            ? m_verdict->text()
+            : QStringLiteral("%1. The right answer is: %2").arg(m_verdict->text(), right));
+    QStringList after;
+    if (!explanation.isEmpty())
+        after << explanation;
+    else if (!hint.isEmpty())
+        after << hint;
+    after << m_state->text() + u'.' << QStringLiteral("Enter or Space: next question.");
+    m_verdict->setAccessibleDescription(after.join(u' '));
+    m_verdict->setFocus();
     updateStatus();
     fitContents();
 }

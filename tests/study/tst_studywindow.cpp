@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -142,6 +143,7 @@ private slots:
     void oneClickChoosesASubelement();
     void studiesExactlyTheGivenQuestions();
     void warnsAboutAnEndedPool();
+    void spokenByFocusAlone();
 };
 
 void StudyWindowTest::answerAndMoveOn_data()
@@ -580,6 +582,59 @@ void StudyWindowTest::warnsAboutAnEndedPool()
     // The General pool names no period: nothing to warn about.
     s.window->chooseClass(u'G');
     QVERIFY(s.part("studyPeriodNotice")->isHidden());
+}
+
+// A screen reader speaks what takes the keyboard: the question with its place, then the
+// verdict with the right answer and why, and nothing else between two questions.
+void StudyWindowTest::spokenByFocusAlone()
+{
+    std::vector<fixtures::ExplanationRow> explanations;
+    for (const auto& [number, answer] : kQuestions) {
+        if (number.startsWith(QStringLiteral("T1")))
+            explanations.push_back({number, QStringLiteral("Why %1 is so.").arg(number)});
+    }
+    Pool pool(explanations);
+    Study s;
+    s.open(pool, nullptr);
+    QSignalSpy moves(qApp, &QApplication::focusChanged);
+    for (int asked = 1; asked <= 5; ++asked) {
+        const QString number = s.number();
+        auto* question = s.part<QLabel>("studyQuestion");
+        QCOMPARE(QApplication::focusWidget(), question);
+        QCOMPARE(question->accessibleName(), question->text());
+        const QString description = question->accessibleDescription();
+        QVERIFY2(description.startsWith(QStringLiteral("Question %1 of ").arg(asked)),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("Keys 1 to 4")), qPrintable(description));
+        QCOMPARE(description.contains(QStringLiteral("It needs figure t2a01")),
+                 number == QStringLiteral("T2A01"));
+
+        // Right and wrong in turn.
+        const int right = rightAnswer(number);
+        const bool correct = asked % 2 == 1;
+        moves.clear();
+        s.key(Qt::Key_1 + (correct ? right : right % 4 + 1) - 1);
+        auto* verdict = s.part<QLabel>("studyVerdict");
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), verdict);
+        const QString rightText =
+            s.part<window::AnswerButton>(QStringLiteral("studyAnswer%1").arg(right))->answerText();
+        QCOMPARE(
+            verdict->accessibleName(),
+            QStringLiteral("%1. The right answer is: %2")
+                .arg(correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"), rightText));
+        const QString why = number.startsWith(QStringLiteral("T1"))
+                                ? QStringLiteral("Why %1 is so.").arg(number)
+                                : QStringLiteral("Rule of %1").arg(number);
+        QVERIFY2(verdict->accessibleDescription().startsWith(why),
+                 qPrintable(verdict->accessibleDescription()));
+
+        moves.clear();
+        s.key(Qt::Key_Return);
+        // Straight back to the question: no stop at a subelement or any other control.
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), question);
+    }
 }
 
 QTEST_MAIN(StudyWindowTest)
