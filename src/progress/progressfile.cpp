@@ -216,10 +216,109 @@ bool readExam(const QJsonObject& line, SharedRecords& into)
     return true;
 }
 
-bool readLine(QByteArrayView line, SharedRecords& into)
+// The pool an answer line named last, as its bytes stand in the line.
+struct PoolCache {
+    QByteArray bytes;
+    int index = -1;
+};
+
+// A JSON string of the line at `at` without escapes: its contents; `at` moves past it.
+std::optional<QByteArrayView> plainString(QByteArrayView line, qsizetype& at)
+{
+    if (at >= line.size() || line[at] != '"')
+        return std::nullopt;
+    const qsizetype close = line.indexOf('"', at + 1);
+    if (close < 0)
+        return std::nullopt;
+    const QByteArrayView contents = line.sliced(at + 1, close - at - 1);
+    if (contents.contains('\\'))
+        return std::nullopt;
+    at = close + 1;
+    return contents;
+}
+
+bool skip(QByteArrayView line, qsizetype& at, QByteArrayView expected)
+{
+    if (line.sliced(at).startsWith(expected)) {
+        at += expected.size();
+        return true;
+    }
+    return false;
+}
+
+// An answer line as this program writes it, read without the general JSON parser: answers
+// are nearly all of a file, and parsing each line in general takes most of an import's time.
+// A line in any other form (other order of fields, escapes, spaces) is left to the general
+// parser, which checks the same.
+bool readAnswerQuickly(QByteArrayView line, SharedRecords& into, PoolCache& cache)
+{
+    qsizetype at = 0;
+    if (!skip(line, at, "{\"answer\":"))
+        return false;
+    const std::optional<QByteArrayView> idText = plainString(line, at);
+    const std::optional<RecordId> id = idText ? RecordId::fromHex(*idText) : std::nullopt;
+    if (!id || id->isNull() || !skip(line, at, ",\"pool\":["))
+        return false;
+    const qsizetype poolStart = at - 1;
+    for (int part = 0; part < 4; ++part) {
+        if ((part > 0 && !skip(line, at, ",")) || !plainString(line, at))
+            return false;
+    }
+    if (!skip(line, at, "]"))
+        return false;
+    const QByteArrayView poolBytes = line.sliced(poolStart, at - poolStart);
+    if (cache.index < 0 || poolBytes != cache.bytes) {
+        const std::optional<PoolKey> pool =
+            poolFrom(QJsonDocument::fromJson(poolBytes.toByteArray()).array());
+        if (!pool)
+            return false;
+        cache = {poolBytes.toByteArray(), into.poolIndex(*pool)};
+    }
+    if (!skip(line, at, ",\"question\":"))
+        return false;
+    const std::optional<QByteArrayView> question = plainString(line, at);
+    if (!question || question->isEmpty() || question->size() > kMaxQuestionChars)
+        return false;
+    for (const char c : *question) {
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    }
+    bool correct = false;
+    if (skip(line, at, ",\"correct\":true"))
+        correct = true;
+    else if (!skip(line, at, ",\"correct\":false"))
+        return false;
+    if (!skip(line, at, ",\"at\":"))
+        return false;
+    const qsizetype digitsStart = at;
+    if (at < line.size() && line[at] == '-')
+        ++at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - digitsStart < 17)
+        ++at;
+    bool numberOk = false;
+    const qint64 answeredAt =
+        line.sliced(digitsStart, at - digitsStart).toByteArray().toLongLong(&numberOk);
+    if (!numberOk || double(answeredAt) > kLargestExactInteger ||
+        double(answeredAt) < -kLargestExactInteger)
+        return false;
+    if (!skip(line, at, ",\"source\":"))
+        return false;
+    const std::optional<QByteArrayView> sourceBytes = plainString(line, at);
+    const std::optional<AnswerSource> source =
+        sourceBytes ? sourceFrom(QString::fromLatin1(*sourceBytes)) : std::nullopt;
+    if (!source || !skip(line, at, "}") || at != line.size())
+        return false;
+    into.answers.push_back(
+        {*id, cache.index, QString::fromLatin1(*question), correct, answeredAt, *source});
+    return true;
+}
+
+bool readLine(QByteArrayView line, SharedRecords& into, PoolCache& cache)
 {
     if (line.size() > kMaxProgressLineBytes)
         return false;
+    if (readAnswerQuickly(line, into, cache))
+        return true;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -330,13 +429,14 @@ std::variant<ProgressFileHeader, QString> readProgressFileHeader(QByteArrayView 
 
 void readProgressLines(QByteArrayView bytes, ProgressLines& into)
 {
+    PoolCache cache;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             break;
         const QByteArrayView line = bytes.sliced(start, end - start).trimmed();
-        if (!line.isEmpty() && !readLine(line, into.records))
+        if (!line.isEmpty() && !readLine(line, into.records, cache))
             ++into.damagedLines;
         start = end + 1;
     }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace progress {
 
@@ -833,6 +836,10 @@ std::optional<Fault> Store::markNothingInSyncFolder()
 std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& records,
                                                      bool inSyncFolder)
 {
+    // A large merge touches every page of the indexes on answers: with SQLite's usual cache of
+    // 2 MiB it would write pages out and read them back thousands of times.
+    m_db.exec("PRAGMA cache_size = -65536");
+    const auto usualCache = qScopeGuard([this] { m_db.exec("PRAGMA cache_size = -2000"); });
     Transaction transaction(m_db);
     if (transaction.beginError())
         return failure(*transaction.beginError());
@@ -846,14 +853,16 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
     MergeCounts counts;
     counts.answersRead = qint64(records.answers.size());
     counts.examsRead = qint64(records.exams.size());
-    // The row comes back only when the answer was added.
+    // An answer known already is left out before this; the conflict clause keeps one that
+    // a damaged file gives twice (an exam's answer that is also a plain answer) from failing
+    // the merge.
     Statement addAnswer = m_db.prepare(
         "INSERT INTO answers (pool, question, correct, answered_at, source, exam, stable_id, "
         "in_sync_folder) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (stable_id) DO "
-        "NOTHING RETURNING id");
+        "NOTHING");
     const auto add = [&](qint64 pool, const QString& question, bool correct, qint64 atMs,
                          AnswerSource source, qint64 exam,
-                         const RecordId& id) -> std::variant<bool, Error> {
+                         const RecordId& id) -> std::optional<Error> {
         addAnswer.bindInt(1, pool);
         addAnswer.bindText(2, question);
         addAnswer.bindInt(3, correct ? 1 : 0);
@@ -865,20 +874,37 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
             addAnswer.bindNull(6);
         addAnswer.bindBlob(7, id.bytes());
         addAnswer.bindInt(8, inSyncFolder ? 1 : 0);
-        const bool added = addAnswer.step();
-        if (const std::optional<Error> error = addAnswer.error())
-            return *error;
-        addAnswer.reset();
-        return added;
+        return addAnswer.run();
     };
-    for (const SharedRecords::Answer& answer : records.answers) {
-        const std::variant<bool, Error> added =
-            add(poolIds.at(std::size_t(answer.pool)), answer.question, answer.correct,
-                answer.answeredAtMs, answer.source, 0, answer.id);
-        if (const auto* error = std::get_if<Error>(&added))
-            return failure(*error);
-        counts.answersNew += std::get<bool>(added) ? 1 : 0;
+    // The identities held already, looked up in memory: most of a file read again, or of a
+    // computer's file read by the others, is known.
+    std::unordered_set<RecordId, RecordIdHash> known;
+    if (!records.answers.empty()) {
+        Statement ids = m_db.prepare("SELECT stable_id FROM answers");
+        while (ids.step()) {
+            if (const std::optional<RecordId> id = RecordId::fromBytes(ids.columnBlob(0)))
+                known.insert(*id);
+        }
+        if (ids.error())
+            return failure(*ids.error());
     }
+    std::vector<const SharedRecords::Answer*> fresh;
+    for (const SharedRecords::Answer& answer : records.answers) {
+        if (known.insert(answer.id).second)
+            fresh.push_back(&answer);
+    }
+    // In the order of their identities, the index on them grows at its end, page by page,
+    // instead of at random places all over it.
+    std::sort(fresh.begin(), fresh.end(), [](const auto* a, const auto* b) {
+        return std::pair(a->id.high, a->id.low) < std::pair(b->id.high, b->id.low);
+    });
+    for (const SharedRecords::Answer* answer : fresh) {
+        if (const std::optional<Error> error =
+                add(poolIds.at(std::size_t(answer->pool)), answer->question, answer->correct,
+                    answer->answeredAtMs, answer->source, 0, answer->id))
+            return failure(*error);
+    }
+    counts.answersNew = qint64(fresh.size());
 
     Statement findExam = m_db.prepare("SELECT id FROM exams WHERE stable_id = ?1");
     Statement addExam =
@@ -888,11 +914,11 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
                                          "chosen, right_answer) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (const SharedRecords::Exam& exam : records.exams) {
         findExam.bindBlob(1, exam.id.bytes());
-        const bool known = findExam.step();
+        const bool held = findExam.step();
         if (const std::optional<Error> error = findExam.error())
             return failure(*error);
         findExam.reset();
-        if (known)
+        if (held)
             continue;
         const qint64 pool = poolIds.at(std::size_t(exam.pool));
         int score = 0;
@@ -918,10 +944,9 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
                 return failure(*error);
             const RecordId answerId =
                 i < exam.answerIds.size() ? exam.answerIds[i] : RecordId::random();
-            const std::variant<bool, Error> added =
-                add(pool, question.question, question.correct(), exam.finishedAtMs,
-                    AnswerSource::Exam, examRow, answerId);
-            if (const auto* error = std::get_if<Error>(&added))
+            if (const std::optional<Error> error =
+                    add(pool, question.question, question.correct(), exam.finishedAtMs,
+                        AnswerSource::Exam, examRow, answerId))
                 return failure(*error);
         }
         ++counts.examsNew;
