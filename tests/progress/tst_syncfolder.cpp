@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "progress/recorder.h"
+#include "progress/syncfolder.h"
+#include "progresstest.h"
+
+#include <QDir>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <fcntl.h>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+using namespace progresstest;
+using progress::Fault;
+using progress::Store;
+using progress::SyncFolder;
+
+namespace {
+
+// A store standing for one computer, sharing through `folder`.
+struct Computer {
+    QTemporaryDir dir;
+    std::unique_ptr<Store> store = openStore(dir.path());
+
+    SyncFolder sync(const QString& folder) const
+    {
+        return SyncFolder(folder, std::get<QString>(store->computer()));
+    }
+    // Every answer's identity, from the quiz, study and exams, sorted.
+    QStringList answerIds() const
+    {
+        QStringList ids;
+        sqlite::Connection::OpenResult opened =
+            sqlite::Connection::openReadOnly(dir.filePath(progress::kProgressFileName));
+        sqlite::Statement rows = std::get<sqlite::Connection>(opened).prepare(
+            "SELECT hex(stable_id) FROM answers ORDER BY stable_id");
+        while (rows.step())
+            ids.append(rows.columnText(0));
+        return ids;
+    }
+};
+
+std::vector<progress::AnswerRecord> someAnswers(int count, int from)
+{
+    std::vector<progress::AnswerRecord> answers;
+    for (int i = 0; i < count; ++i) {
+        answers.push_back(answer(technician2026(), QStringLiteral("T1A%1").arg(i % 40 + 1),
+                                 i % 3 != 0, from + i));
+    }
+    return answers;
+}
+
+qint64 newAnswers(const std::variant<SyncFolder::Gathered, QString>& gathered)
+{
+    if (const auto* failure = std::get_if<QString>(&gathered)) {
+        qWarning() << *failure;
+        return -1;
+    }
+    return std::get<SyncFolder::Gathered>(gathered).counts.answersNew;
+}
+
+// The answer lines of a progress file, by their identity.
+std::multiset<QByteArray> answerLineIds(const QString& path)
+{
+    std::multiset<QByteArray> ids;
+    for (const QByteArray& line : fileBytes(path).split('\n')) {
+        if (line.startsWith("{\"answer\":\""))
+            ids.insert(line.mid(11, 32));
+    }
+    return ids;
+}
+
+} // namespace
+
+class SyncFolderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void twoComputersShareEverythingOnce();
+    void startReadsOnlyWhatIsNew();
+    void secondWriterAppendsWhileRead();
+    void twoCopiesOnOneComputerAppendOnce();
+    void folderRemoved();
+    void recorderSharesAndReads();
+};
+
+void SyncFolderTest::twoComputersShareEverythingOnce()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    Computer desktop;
+    QVERIFY(laptop.store && desktop.store);
+    QVERIFY(!laptop.store->addAnswers(someAnswers(30, 1000)));
+    QVERIFY(
+        !laptop.store->addExam({technician2026(),
+                                QDateTime::fromSecsSinceEpoch(5000, Qt::UTC),
+                                {{QStringLiteral("T1A01"), 1, 1}, {QStringLiteral("T1A02"), 2, 1}},
+                                1}));
+    QVERIFY(!desktop.store->addAnswers(someAnswers(20, 2000)));
+    SyncFolder laptopSync = laptop.sync(folder.path());
+    SyncFolder desktopSync = desktop.sync(folder.path());
+    QVERIFY(laptopSync.ownFileName() != desktopSync.ownFileName());
+
+    QCOMPARE(laptopSync.share(*laptop.store).value_or(QString()), QString());
+    QCOMPARE(desktopSync.share(*desktop.store).value_or(QString()), QString());
+    // Sharing again appends nothing: the store knows what the folder has.
+    const QByteArray laptopFile = fileBytes(folder.filePath(laptopSync.ownFileName()));
+    QCOMPARE(laptopSync.share(*laptop.store).value_or(QString()), QString());
+    QCOMPARE(fileBytes(folder.filePath(laptopSync.ownFileName())), laptopFile);
+
+    QCOMPARE(newAnswers(laptopSync.gather(*laptop.store)), 20);
+    const auto desktopRead = desktopSync.gather(*desktop.store);
+    QCOMPARE(newAnswers(desktopRead), 30);
+    QCOMPARE(std::get<SyncFolder::Gathered>(desktopRead).counts.examsNew, 1);
+    // A sync tool's conflict copy of the laptop's file: read, nothing in it is new.
+    QVERIFY(QFile::copy(folder.filePath(laptopSync.ownFileName()),
+                        folder.filePath(laptopSync.ownFileName().replace(
+                            QStringLiteral(".jsonl"), QStringLiteral(".sync-conflict-1.jsonl")))));
+    QCOMPARE(newAnswers(desktopSync.gather(*desktop.store)), 0);
+    // What a computer read is not written back into its own file.
+    QCOMPARE(desktopSync.share(*desktop.store).value_or(QString()), QString());
+    QCOMPARE(answerLineIds(folder.filePath(desktopSync.ownFileName())).size(), std::size_t(20));
+
+    const QStringList ids = laptop.answerIds();
+    QCOMPARE(desktop.answerIds(), ids);
+    QCOMPARE(ids.size(), 30 + 2 + 20);
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+}
+
+void SyncFolderTest::startReadsOnlyWhatIsNew()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    Computer desktop;
+    QVERIFY(laptop.store && desktop.store);
+    QVERIFY(!laptop.store->addAnswers(someAnswers(10, 1000)));
+    QCOMPARE(laptop.sync(folder.path()).share(*laptop.store).value_or(QString()), QString());
+    QCOMPARE(newAnswers(desktop.sync(folder.path()).gather(*desktop.store)), 10);
+    // The next start reads from where the last read ended: nothing, then only what came.
+    auto again = desktop.sync(folder.path()).gather(*desktop.store);
+    QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersRead, 0);
+    QVERIFY(!laptop.store->addAnswers(someAnswers(3, 3000)));
+    QCOMPARE(laptop.sync(folder.path()).share(*laptop.store).value_or(QString()), QString());
+    again = desktop.sync(folder.path()).gather(*desktop.store);
+    QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersRead, 3);
+    QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersNew, 3);
+
+    // The sync tool replaced the file with another of the same name: it is read again whole.
+    const QString file = folder.filePath(laptop.sync(folder.path()).ownFileName());
+    QByteArray bytes = fileBytes(file);
+    QVERIFY(QFile::remove(file));
+    {
+        QFile replaced(file);
+        QVERIFY(replaced.open(QIODevice::WriteOnly));
+        replaced.write(bytes.replace("\"correct\":true", "\"correct\":false "));
+    }
+    again = desktop.sync(folder.path()).gather(*desktop.store);
+    QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersRead, 13);
+    QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersNew, 0);
+}
+
+void SyncFolderTest::secondWriterAppendsWhileRead()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    Computer desktop;
+    QVERIFY(laptop.store && desktop.store);
+    constexpr int kAnswers = 400;
+    QVERIFY(!laptop.store->addAnswers(someAnswers(kAnswers, 1000)));
+    // The laptop's file as the sync tool will have brought it in the end.
+    const QString source = laptop.dir.filePath(QStringLiteral("whole.jsonl"));
+    QCOMPARE(laptop.sync(laptop.dir.path()).share(*laptop.store).value_or(QString()), QString());
+    QVERIFY(
+        QFile::rename(laptop.dir.filePath(laptop.sync(laptop.dir.path()).ownFileName()), source));
+    const QByteArray whole = fileBytes(source);
+
+    // The sync tool writes it in pieces that end anywhere, a line cut in two among them, while
+    // the desktop reads the folder again and again.
+    const QString target = folder.filePath(laptop.sync(folder.path()).ownFileName());
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(target).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        for (qsizetype at = 0; at < whole.size() && fd >= 0;) {
+            const qsizetype piece = std::min<qsizetype>(97, whole.size() - at);
+            if (::write(fd, whole.constData() + at, std::size_t(piece)) != piece)
+                break;
+            at += piece;
+            std::this_thread::yield();
+        }
+        if (fd >= 0)
+            ::close(fd);
+        done = true;
+    });
+    SyncFolder desktopSync = desktop.sync(folder.path());
+    qint64 added = 0;
+    int reads = 0;
+    while (!done) {
+        const auto gathered = desktopSync.gather(*desktop.store);
+        QVERIFY(std::holds_alternative<SyncFolder::Gathered>(gathered));
+        added += std::get<SyncFolder::Gathered>(gathered).counts.answersNew;
+        // A line still being written is left, never counted as damaged.
+        QCOMPARE(std::get<SyncFolder::Gathered>(gathered).damagedLines, 0);
+        ++reads;
+    }
+    writer.join();
+    const auto last = desktopSync.gather(*desktop.store);
+    added += std::get<SyncFolder::Gathered>(last).counts.answersNew;
+    QCOMPARE(std::get<SyncFolder::Gathered>(last).damagedLines, 0);
+    QVERIFY(reads > 0);
+    QCOMPARE(added, kAnswers);
+    QCOMPARE(desktop.answerIds(), laptop.answerIds());
+}
+
+void SyncFolderTest::twoCopiesOnOneComputerAppendOnce()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    QVERIFY(laptop.store);
+    // Two copies of the program: two connections to one store, one computer, one file.
+    std::unique_ptr<Store> second = openStore(laptop.dir.path());
+    QVERIFY(second);
+    constexpr int kRounds = 40;
+    std::atomic<int> failures = 0;
+    const auto copy = [&](Store* store, int from) {
+        SyncFolder sync = laptop.sync(folder.path());
+        for (int round = 0; round < kRounds; ++round) {
+            if (store->addAnswers(someAnswers(3, from + 10 * round)) || sync.share(*store))
+                ++failures;
+        }
+    };
+    std::thread other(copy, second.get(), 100000);
+    copy(laptop.store.get(), 0);
+    other.join();
+    QCOMPARE(failures.load(), 0);
+    const std::multiset<QByteArray> lines =
+        answerLineIds(folder.filePath(laptop.sync(folder.path()).ownFileName()));
+    QCOMPARE(lines.size(), std::size_t(2 * kRounds * 3));
+    QCOMPARE(std::set<QByteArray>(lines.begin(), lines.end()).size(), lines.size());
+    QCOMPARE(
+        fileBytes(folder.filePath(laptop.sync(folder.path()).ownFileName())).count("\"format\""),
+        1);
+}
+
+void SyncFolderTest::folderRemoved()
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("Sync"));
+    QVERIFY(QDir().mkpath(folder));
+    Computer laptop;
+    QVERIFY(laptop.store);
+    SyncFolder sync = laptop.sync(folder);
+    QVERIFY(!laptop.store->addAnswers(someAnswers(5, 0)));
+    QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(!laptop.store->addAnswers(someAnswers(4, 100)));
+    QCOMPARE(sync.share(*laptop.store).value_or(QString()), QStringLiteral("it is not there"));
+    QCOMPARE(std::get<QString>(sync.gather(*laptop.store)), QStringLiteral("it is not there"));
+    // Recording goes on in the store, and the folder, once back, is given all of it.
+    QVERIFY(!laptop.store->addAnswers(someAnswers(2, 200)));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
+    QCOMPARE(answerLineIds(QDir(folder).filePath(sync.ownFileName())).size(), std::size_t(6));
+    QCOMPARE(laptop.answerIds().size(), 11);
+}
+
+void SyncFolderTest::recorderSharesAndReads()
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("Sync"));
+    QVERIFY(QDir().mkpath(folder));
+    Computer desktop;
+    QVERIFY(desktop.store);
+    QVERIFY(!desktop.store->addAnswers(someAnswers(7, 0)));
+    QCOMPARE(desktop.sync(folder).share(*desktop.store).value_or(QString()), QString());
+
+    QTemporaryDir data;
+    {
+        progress::Recorder recorder(data.path());
+        QSignalSpy trouble(&recorder, &progress::Recorder::syncTrouble);
+        QSignalSpy added(&recorder, &progress::Recorder::syncRecordsAdded);
+        recorder.start();
+        recorder.setSyncFolder(folder);
+        recorder.record(answer(technician2026(), QStringLiteral("T5A01"), true, 9000));
+        recorder.flush();
+        QCOMPARE(recorder.syncFolder(), folder);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.at(0).at(0).toLongLong(), 7);
+        QVERIFY(trouble.isEmpty());
+        // The answer is in this computer's file: the desktop reads it.
+        QCOMPARE(newAnswers(desktop.sync(folder).gather(*desktop.store)), 1);
+
+        // The folder goes: one message, and recording goes on.
+        QVERIFY(QDir(folder).removeRecursively());
+        for (int i = 0; i < 3; ++i) {
+            recorder.record(answer(technician2026(), QStringLiteral("T5A02"), false, 9100 + i));
+            recorder.flush();
+            recorder.readSyncFolder();
+        }
+        recorder.flush();
+        QCOMPARE(trouble.size(), 1);
+        QVERIFY2(trouble.at(0).at(0).toString().contains(folder),
+                 qPrintable(trouble.at(0).at(0).toString()));
+    }
+    std::unique_ptr<Store> store = openStore(data.path());
+    QVERIFY(store);
+    QCOMPARE(std::get<progress::History>(store->history()).answers.size(), std::size_t(7 + 1 + 3));
+    // The next start finds the folder kept.
+    QCOMPARE(std::get<QString>(store->setting(QStringLiteral("sync.folder"))), folder);
+}
+
+QTEST_GUILESS_MAIN(SyncFolderTest)
+#include "tst_syncfolder.moc"
