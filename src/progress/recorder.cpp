@@ -315,6 +315,7 @@ void Recorder::useSyncFolder(const QString& folder)
 {
     m_sync.reset();
     m_syncTroubleTold = false;
+    m_refusalsTold.clear();
     if (folder.isEmpty())
         return;
     const std::variant<QString, Fault> computer = m_store->computer();
@@ -369,11 +370,17 @@ void Recorder::gatherSyncFolder()
         return;
     }
     const SyncFolder::Gathered& gathered = std::get<SyncFolder::Gathered>(read);
-    if (!gathered.refused.isEmpty()) {
-        tellSyncTrouble(QStringLiteral("some of its files cannot be read:\n") +
-                        gathered.refused.join(u'\n'));
-    } else {
-        m_syncTroubleTold = false;
+    m_syncTroubleTold = false;
+    // A file that cannot be read stays so until another computer replaces it: told once a run.
+    QStringList news;
+    for (const QString& refusal : gathered.refused) {
+        if (m_refusalsTold.insert(refusal).second)
+            news.append(refusal);
+    }
+    if (!news.isEmpty()) {
+        emit syncTrouble(QStringLiteral("Vorpella cannot read some files of the sync folder "
+                                        "\"%1\"; the others are read as usual.\n\n%2")
+                             .arg(m_sync->folder(), news.join(u'\n')));
     }
     if (gathered.counts.answersNew > 0 || gathered.counts.examsNew > 0)
         emit syncRecordsAdded(gathered.counts.answersNew, gathered.counts.examsNew);

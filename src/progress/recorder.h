@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 class QFileSystemWatcher;
@@ -159,6 +160,7 @@ private:
     std::optional<SyncFolder> m_sync;
     bool m_shareDue = false;
     bool m_syncTroubleTold = false;
+    std::set<QString> m_refusalsTold;
     // Guarded by m_mutex: the folder as last set or read.
     QString m_syncFolderName;
     // On the recorder's own thread.

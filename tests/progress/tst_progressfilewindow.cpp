@@ -216,8 +216,7 @@ void ProgressFileWindowTest::syncFolderIsChosenAndUsed()
         computer = std::get<QString>(store.computer());
         return std::optional<Fault>();
     });
-    const QString own =
-        folder.filePath(QStringLiteral("vorpella-progress-%1.jsonl").arg(computer));
+    const QString own = folder.filePath(QStringLiteral("vorpella-progress-%1.jsonl").arg(computer));
     const std::variant<progress::ProgressFile, QString> read = progress::readProgressFile(own);
     QVERIFY(std::holds_alternative<progress::ProgressFile>(read));
     QCOMPARE(std::get<progress::ProgressFile>(read).lines.records.answers.size(), std::size_t(3));

@@ -85,6 +85,7 @@ private slots:
     void twoCopiesOnOneComputerAppendOnce();
     void folderRemoved();
     void recorderSharesAndReads();
+    void unreadableFileIsToldOnce();
 };
 
 void SyncFolderTest::twoComputersShareEverythingOnce()
@@ -177,19 +178,23 @@ void SyncFolderTest::secondWriterAppendsWhileRead()
         QFile::rename(laptop.dir.filePath(laptop.sync(laptop.dir.path()).ownFileName()), source));
     const QByteArray whole = fileBytes(source);
 
-    // The sync tool writes it in pieces that end anywhere, a line cut in two among them, while
-    // the desktop reads the folder again and again.
+    // The sync tool writes it in pieces that end anywhere, mostly inside a line, while the
+    // desktop reads the folder again and again: each piece waits for a read to have ended
+    // since the piece before, so that the reads meet every cut.
     const QString target = folder.filePath(laptop.sync(folder.path()).ownFileName());
+    std::atomic<int> reads = 0;
     std::atomic<bool> done = false;
     std::thread writer([&] {
         const int fd = ::open(QFile::encodeName(target).constData(),
                               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        for (qsizetype at = 0; at < whole.size() && fd >= 0;) {
-            const qsizetype piece = std::min<qsizetype>(97, whole.size() - at);
+        int pieces = 0;
+        for (qsizetype at = 0; at < whole.size() && fd >= 0; ++pieces) {
+            while (reads < pieces)
+                std::this_thread::yield();
+            const qsizetype piece = std::min<qsizetype>(997, whole.size() - at);
             if (::write(fd, whole.constData() + at, std::size_t(piece)) != piece)
                 break;
             at += piece;
-            std::this_thread::yield();
         }
         if (fd >= 0)
             ::close(fd);
@@ -197,20 +202,26 @@ void SyncFolderTest::secondWriterAppendsWhileRead()
     });
     SyncFolder desktopSync = desktop.sync(folder.path());
     qint64 added = 0;
-    int reads = 0;
+    qint64 damaged = 0;
+    int failed = 0;
     while (!done) {
         const auto gathered = desktopSync.gather(*desktop.store);
-        QVERIFY(std::holds_alternative<SyncFolder::Gathered>(gathered));
-        added += std::get<SyncFolder::Gathered>(gathered).counts.answersNew;
-        // A line still being written is left, never counted as damaged.
-        QCOMPARE(std::get<SyncFolder::Gathered>(gathered).damagedLines, 0);
+        if (const auto* read = std::get_if<SyncFolder::Gathered>(&gathered)) {
+            added += read->counts.answersNew;
+            damaged += read->damagedLines;
+        } else {
+            ++failed;
+        }
         ++reads;
     }
     writer.join();
+    QCOMPARE(failed, 0);
+    // A line still being written is left for the next read, never counted as damaged.
+    QCOMPARE(damaged, 0);
     const auto last = desktopSync.gather(*desktop.store);
     added += std::get<SyncFolder::Gathered>(last).counts.answersNew;
     QCOMPARE(std::get<SyncFolder::Gathered>(last).damagedLines, 0);
-    QVERIFY(reads > 0);
+    QVERIFY(reads >= whole.size() / 997);
     QCOMPARE(added, kAnswers);
     QCOMPARE(desktop.answerIds(), laptop.answerIds());
 }
@@ -311,6 +322,37 @@ void SyncFolderTest::recorderSharesAndReads()
     QCOMPARE(std::get<progress::History>(store->history()).answers.size(), std::size_t(7 + 1 + 3));
     // The next start finds the folder kept.
     QCOMPARE(std::get<QString>(store->setting(QStringLiteral("sync.folder"))), folder);
+}
+
+void SyncFolderTest::unreadableFileIsToldOnce()
+{
+    QTemporaryDir folder;
+    const QString later = folder.filePath(QStringLiteral("vorpella-progress-later.jsonl"));
+    {
+        QFile file(later);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\":\"vorpella-progress\",\"version\":9,\"computer\":\"x\"}\n");
+    }
+    QTemporaryDir data;
+    progress::Recorder recorder(data.path());
+    QSignalSpy trouble(&recorder, &progress::Recorder::syncTrouble);
+    recorder.start();
+    recorder.setSyncFolder(folder.path());
+    for (int i = 0; i < 3; ++i) {
+        recorder.record(answer(technician2026(), QStringLiteral("T5A02"), false, 9100 + i));
+        recorder.flush();
+        recorder.readSyncFolder();
+    }
+    recorder.flush();
+    QCOMPARE(trouble.size(), 1);
+    const QString told = trouble.at(0).at(0).toString();
+    QVERIFY2(told.contains(later + QStringLiteral(": it was written by a newer version")),
+             qPrintable(told));
+    // This computer's answers are shared all the same.
+    QStringList own = QDir(folder.path()).entryList({QStringLiteral("vorpella-progress-*.jsonl")});
+    own.removeAll(QStringLiteral("vorpella-progress-later.jsonl"));
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(answerLineIds(folder.filePath(own.at(0))).size(), std::size_t(3));
 }
 
 QTEST_GUILESS_MAIN(SyncFolderTest)
