@@ -893,10 +893,11 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
         if (known.insert(answer.id).second)
             fresh.push_back(&answer);
     }
-    // In the order of their identities, the index on them grows at its end, page by page,
-    // instead of at random places all over it.
+    // In the order of the index by question, the inserts visit its pages one after another
+    // instead of at random: the costliest of the indexes to add to.
     std::sort(fresh.begin(), fresh.end(), [](const auto* a, const auto* b) {
-        return std::pair(a->id.high, a->id.low) < std::pair(b->id.high, b->id.low);
+        return std::tie(a->pool, a->question, a->answeredAtMs) <
+               std::tie(b->pool, b->question, b->answeredAtMs);
     });
     for (const SharedRecords::Answer* answer : fresh) {
         if (const std::optional<Error> error =

@@ -236,8 +236,10 @@ void SyncFolderTest::twoCopiesOnOneComputerAppendOnce()
     QVERIFY(second);
     constexpr int kRounds = 40;
     std::atomic<int> failures = 0;
+    // Made here: each connection is used by one thread only.
+    const SyncFolder laptopSync = laptop.sync(folder.path());
     const auto copy = [&](Store* store, int from) {
-        SyncFolder sync = laptop.sync(folder.path());
+        SyncFolder sync = laptopSync;
         for (int round = 0; round < kRounds; ++round) {
             if (store->addAnswers(someAnswers(3, from + 10 * round)) || sync.share(*store))
                 ++failures;
