@@ -357,7 +357,18 @@ void Recorder::shareWithSyncFolder()
         tellSyncTrouble(failure.value());
         return;
     }
-    m_syncTroubleTold = false;
+    if (m_syncTroubleTold) {
+        // The folder is back: the watch it lost when it went is set again, and what came
+        // meanwhile is read.
+        m_syncTroubleTold = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                watchFiles();
+                readSyncFolder();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Recorder::gatherSyncFolder()

@@ -86,6 +86,7 @@ private slots:
     void folderRemoved();
     void recorderSharesAndReads();
     void unreadableFileIsToldOnce();
+    void changesOfTheFolderAreRead();
 };
 
 void SyncFolderTest::twoComputersShareEverythingOnce()
@@ -355,6 +356,53 @@ void SyncFolderTest::unreadableFileIsToldOnce()
     own.removeAll(QStringLiteral("vorpella-progress-later.jsonl"));
     QCOMPARE(own.size(), 1);
     QCOMPARE(answerLineIds(folder.filePath(own.at(0))).size(), std::size_t(3));
+}
+
+void SyncFolderTest::changesOfTheFolderAreRead()
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("Sync"));
+    QVERIFY(QDir().mkpath(folder));
+    Computer laptop;
+    QVERIFY(laptop.store);
+    const SyncFolder laptopSync = laptop.sync(parent.path());
+    const QString laptopFile = parent.filePath(laptopSync.ownFileName());
+
+    QTemporaryDir data;
+    progress::Recorder recorder(data.path());
+    QSignalSpy added(&recorder, &progress::Recorder::syncRecordsAdded);
+    recorder.start();
+    recorder.setSyncFolder(folder);
+    recorder.flush();
+    QVERIFY(added.isEmpty());
+
+    // The laptop's file arrives, then grows: each change is read once the folder settles.
+    QVERIFY(!laptop.store->addAnswers(someAnswers(4, 0)));
+    QCOMPARE(SyncFolder(laptopSync).share(*laptop.store).value_or(QString()), QString());
+    QVERIFY(QFile::rename(laptopFile, QDir(folder).filePath(laptopSync.ownFileName())));
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, 20000);
+    QCOMPARE(added.at(0).at(0).toLongLong(), 4);
+    QVERIFY(!laptop.store->addAnswers(someAnswers(2, 100)));
+    SyncFolder inFolder = laptop.sync(folder);
+    QCOMPARE(inFolder.share(*laptop.store).value_or(QString()), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, 20000);
+    QCOMPARE(added.at(1).at(0).toLongLong(), 2);
+
+    // The folder goes and comes back: once this computer's next answer reaches it, it is
+    // watched again.
+    QVERIFY(QDir(folder).removeRecursively());
+    recorder.record(answer(technician2026(), QStringLiteral("T5A01"), true, 9000));
+    recorder.flush();
+    // The watch sees the folder go, settles and finds it gone.
+    QTest::qWait(int(3 * progress::Recorder::kSyncSettle.count()));
+    QVERIFY(QDir().mkpath(folder));
+    recorder.record(answer(technician2026(), QStringLiteral("T5A02"), true, 9001));
+    recorder.flush();
+    QVERIFY(!laptop.store->addAnswers(someAnswers(3, 200)));
+    QCOMPARE(laptop.store->markNothingInSyncFolder().has_value(), false);
+    QCOMPARE(inFolder.share(*laptop.store).value_or(QString()), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 3, 20000);
+    QCOMPARE(added.at(2).at(0).toLongLong(), 3);
 }
 
 QTEST_GUILESS_MAIN(SyncFolderTest)
