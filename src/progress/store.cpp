@@ -73,7 +73,8 @@ CREATE TABLE settings (
     // 4: every answer and exam has an identity of 16 random bytes, the same on every computer
     // it is copied to, so that merging progress files skips what a store holds already;
     // in_sync_folder says whether this computer's file in the sync folder holds the record.
-    // The store names its computer (32 hexadecimal digits) for its file there.
+    // The store names its computer (32 hexadecimal digits) for its file there. An exam's
+    // answers are found by their exam when it is written to a progress file.
     R"sql(
 ALTER TABLE answers ADD COLUMN stable_id BLOB;
 ALTER TABLE answers ADD COLUMN in_sync_folder INTEGER NOT NULL DEFAULT 0;
@@ -84,6 +85,7 @@ ALTER TABLE exams ADD COLUMN stable_id BLOB;
 ALTER TABLE exams ADD COLUMN in_sync_folder INTEGER NOT NULL DEFAULT 0;
 UPDATE exams SET stable_id = randomblob(16);
 CREATE UNIQUE INDEX exams_by_stable_id ON exams (stable_id);
+CREATE INDEX answers_by_exam ON answers (exam) WHERE exam IS NOT NULL;
 INSERT OR IGNORE INTO settings (name, value) VALUES ('computer', lower(hex(randomblob(16))));
 )sql",
 };
