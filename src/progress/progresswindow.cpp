@@ -7,6 +7,7 @@
 #include "pool/questionnumber.h"
 #include "recorder.h"
 #include "text/text.h"
+#include "transfer.h"
 #include "window/dialogs.h"
 #include "window/labels.h"
 #include "window/secondarywindow.h"
@@ -17,6 +18,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
@@ -174,7 +176,16 @@ void frmProgress::createControls()
     m_forget =
         named(new QPushButton(QStringLiteral("&Forget progress\u2026"), this), "progressForget");
     auto* close = named(new QPushButton(QStringLiteral("&Close"), this), "progressClose");
+    m_export =
+        named(new QPushButton(QStringLiteral("Ex&port Progress\u2026"), this), "progressExport");
+    m_import =
+        named(new QPushButton(QStringLiteral("&Import Progress\u2026"), this), "progressImport");
     bottom->addWidget(m_forget);
+    m_syncFolder =
+        named(new QPushButton(QStringLiteral("S&ync Folder\u2026"), this), "progressSyncFolder");
+    bottom->addWidget(m_export);
+    bottom->addWidget(m_import);
+    bottom->addWidget(m_syncFolder);
     bottom->addStretch(1);
     bottom->addWidget(close);
     layout->addLayout(bottom);
@@ -189,6 +200,9 @@ void frmProgress::createControls()
     connect(m_examTable, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { reviewExam(row); });
     connect(m_forget, &QPushButton::clicked, this, &frmProgress::forgetProgress);
+    connect(m_export, &QPushButton::clicked, this, &frmProgress::exportProgress);
+    connect(m_import, &QPushButton::clicked, this, &frmProgress::importProgress);
+    connect(m_syncFolder, &QPushButton::clicked, this, &frmProgress::chooseSyncFolder);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     window::placeAtDesignedSize(this, kDesignSize);
 }
@@ -476,4 +490,69 @@ void frmProgress::forgetProgress()
         m_dialogs.message(this, QStringLiteral("Nothing was forgotten. %1").arg(fault->message()));
     }
     reload();
+}
+
+namespace {
+// The transfer on the recording thread; its report, or why it failed.
+progress::TransferResult
+transfer(progress::Recorder& recorder,
+         progress::TransferResult (*what)(progress::Store&, const QString&), const QString& path)
+{
+    progress::TransferResult result;
+    if (const std::optional<progress::Fault> fault =
+            recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+                result = what(store, path);
+                return std::nullopt;
+            })) {
+        return fault->message();
+    }
+    return result;
+}
+} // namespace
+
+void frmProgress::exportProgress()
+{
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("vorpella-progress-%1.jsonl")
+                                  .arg(QDate::currentDate().toString(Qt::ISODate)));
+    const QString path = m_dialogs.saveFileName(this, QStringLiteral("Export Progress"), suggested);
+    if (path.isEmpty())
+        return;
+    const progress::TransferResult result = transfer(m_recorder, progress::exportProgress, path);
+    if (const auto* failure = std::get_if<QString>(&result)) {
+        m_dialogs.message(this, QStringLiteral("Nothing was exported. %1").arg(*failure));
+        return;
+    }
+    m_dialogs.message(this, QStringLiteral("Your progress was written to \"%1\":\n%2")
+                                .arg(path, std::get<QStringList>(result).join(u'\n')));
+}
+
+void frmProgress::importProgress()
+{
+    const QString path = m_dialogs.openFileName(this, QStringLiteral("Import Progress"));
+    if (path.isEmpty())
+        return;
+    const progress::TransferResult result = transfer(m_recorder, progress::importProgress, path);
+    if (const auto* failure = std::get_if<QString>(&result)) {
+        m_dialogs.message(this, QStringLiteral("Nothing was imported. %1").arg(*failure));
+        return;
+    }
+    reload();
+    m_dialogs.message(
+        this,
+        QStringLiteral("From \"%1\":\n%2").arg(path, std::get<QStringList>(result).join(u'\n')));
+}
+
+void frmProgress::chooseSyncFolder()
+{
+    const QString current = m_recorder.syncFolder();
+    const QString folder = m_dialogs.folderName(this, QStringLiteral("Sync Folder"), current);
+    if (folder.isEmpty() || folder == current)
+        return;
+    m_recorder.setSyncFolder(folder);
+    m_dialogs.message(this, QStringLiteral("Your progress is shared through \"%1\" from now on: "
+                                           "each computer adds its answers to a file of its own "
+                                           "there, and reads those of the others at start and "
+                                           "whenever the folder changes.")
+                                .arg(folder));
 }

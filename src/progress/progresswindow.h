@@ -55,6 +55,13 @@ public:
     const progress::History& history() const { return m_history; }
     // Asks, then empties the store.
     void forgetProgress();
+    // Asks for a file, writes every answer and exam to it, and says how many.
+    void exportProgress();
+    // Asks for a progress file, adds what the store does not hold yet, and says what it read
+    // and added.
+    void importProgress();
+    // Asks for the folder to share progress through with the learner's other computers.
+    void chooseSyncFolder();
 
 signals:
     // The learner asked to add these numbers to the quiz window's missed list.
@@ -96,4 +103,7 @@ private:
     QPushButton* m_studyWeak = nullptr;
     QTableWidget* m_examTable = nullptr;
     QPushButton* m_forget = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_syncFolder = nullptr;
 };

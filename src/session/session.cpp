@@ -87,6 +87,9 @@ void Session::setRecorder(progress::Recorder* recorder)
             Qt::UniqueConnection);
     connect(recorder, &progress::Recorder::writingResumed, m_faults,
             &progress::FaultTeller::writingResumed, Qt::UniqueConnection);
+    // The recorder says it once until the folder works again.
+    connect(recorder, &progress::Recorder::syncTrouble, this,
+            [this](const QString& message) { m_dialogs.message(m_mainWindow, message); });
     if (m_started)
         startRecorder();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -69,6 +71,22 @@ bool QtDialogs::ask(QWidget* parent, const QString& question)
     box.setDefaultButton(QMessageBox::No);
     makeRoomForCaption(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested);
+}
+
+QString QtDialogs::openFileName(QWidget* parent, const QString& caption)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QDir::homePath());
+}
+
+QString QtDialogs::folderName(QWidget* parent, const QString& caption, const QString& current)
+{
+    return QFileDialog::getExistingDirectory(parent, caption,
+                                             current.isEmpty() ? QDir::homePath() : current);
 }
 
 } // namespace window

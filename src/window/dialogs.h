@@ -19,14 +19,25 @@ public:
     // A modal question with caption "Vorpella" and the buttons Yes and No, No being the
     // default; true for Yes.
     virtual bool ask(QWidget* parent, const QString& question) = 0;
+    // Modal file choosers with the caption given; the chosen path, or the empty text when the
+    // user cancels. A file to write (`suggested` names the folder and file offered), a file to
+    // read, a folder (starting at `current` when it is set).
+    virtual QString saveFileName(QWidget* parent, const QString& caption,
+                                 const QString& suggested) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& caption) = 0;
+    virtual QString folderName(QWidget* parent, const QString& caption, const QString& current) = 0;
 };
 
-// The real dialogs, on QMessageBox and QInputDialog.
+// The real dialogs, on QMessageBox, QInputDialog and QFileDialog.
 class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text) override;
     QString input(QWidget* parent, const QString& prompt) override;
     bool ask(QWidget* parent, const QString& question) override;
+    QString saveFileName(QWidget* parent, const QString& caption,
+                         const QString& suggested) override;
+    QString openFileName(QWidget* parent, const QString& caption) override;
+    QString folderName(QWidget* parent, const QString& caption, const QString& current) override;
 };
 
 inline constexpr auto kApplicationTitle = "Vorpella";

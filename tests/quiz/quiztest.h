@@ -35,6 +35,8 @@ public:
     std::deque<QString> inputs; // answers to the input box; empty means cancel
     QStringList questions;
     std::deque<bool> replies; // answers to the questions; empty means No
+    QStringList fileCaptions;
+    std::deque<QString> files; // answers to the file and folder choosers; empty means cancel
     // Runs while a message is open, as the user would look at the window then.
     std::function<void(const QString&)> whileMessageOpen;
 
@@ -61,6 +63,26 @@ public:
         const bool yes = replies.front();
         replies.pop_front();
         return yes;
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString&) override
+    {
+        return chosenFile(caption);
+    }
+    QString openFileName(QWidget*, const QString& caption) override { return chosenFile(caption); }
+    QString folderName(QWidget*, const QString& caption, const QString&) override
+    {
+        return chosenFile(caption);
+    }
+
+private:
+    QString chosenFile(const QString& caption)
+    {
+        fileCaptions << caption;
+        if (files.empty())
+            return {};
+        QString chosen = files.front();
+        files.pop_front();
+        return chosen;
     }
 };
 
