@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "passchance.h"
 #include "readiness.h"
 
 #include <QWidget>
@@ -44,6 +45,13 @@ public:
     // Reads the history again and shows it.
     void reload();
     void choosePool(int index);
+    // Shows the pass chance and the subelements of the class at this index of the class
+    // chooser.
+    void chooseClass(int index);
+    // The class whose pass chance is shown; null when no class has answers.
+    QChar shownClass() const { return m_class; }
+    // The pass chance shown; nothing without answers or for an older pool.
+    const std::optional<progress::PassEstimate>& estimate() const { return m_estimate; }
     // Adds the weak questions to the quiz window's missed list.
     void studyWeakQuestions();
     // Asks for a study session over the weak questions (of the first one's class).
@@ -67,6 +75,8 @@ signals:
 private:
     void createControls();
     void showFigures();
+    void showClassFigures();
+    void showPassChance();
     void showScoreChart(const std::vector<progress::ExamResult>& results);
     void showShareChart(const std::vector<progress::SubelementShare>& shares);
     void showWeakQuestions();
@@ -84,9 +94,15 @@ private:
     progress::PoolSet m_pools;
     std::vector<progress::WeakQuestion> m_weak;
     std::vector<progress::ExamResult> m_exams;
+    std::vector<QChar> m_classes;
+    QChar m_class;
+    std::optional<progress::PassEstimate> m_estimate;
 
     QComboBox* m_poolChoice = nullptr;
     QLabel* m_summary = nullptr;
+    QComboBox* m_classChoice = nullptr;
+    QLabel* m_passChance = nullptr;
+    QLabel* m_studyNext = nullptr;
     QTabWidget* m_tabs = nullptr;
     QChartView* m_scores = nullptr;
     QChartView* m_shares = nullptr;
