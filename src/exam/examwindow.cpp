@@ -154,8 +154,12 @@ void frmExam::createResultPage()
     large.setBold(true);
     m_verdict->setFont(large);
     m_score = window::plainLabel(m_resultPage, "examScore");
+    m_estimateBefore = window::wrappedLabel(m_resultPage, "examEstimateBefore");
+    m_estimateBefore->setFocusPolicy(Qt::TabFocus);
+    m_estimateBefore->hide();
     resultLayout->addWidget(m_verdict);
     resultLayout->addWidget(m_score);
+    resultLayout->addWidget(m_estimateBefore);
 
     auto* details = new QHBoxLayout;
     m_subelements = named(new QTableWidget(0, 3, m_resultPage), "examSubelements");
@@ -245,6 +249,9 @@ void frmExam::startExam()
         m_history.last(m_element));
     m_exam = std::make_unique<exam::Exam>(m_element, std::move(questions));
     m_history.remember(m_element, m_exam->numbers());
+    if (m_estimate)
+        window::setWrappedText(m_estimateBefore, m_estimate());
+    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
     // Only this exam's figures are kept, which bounds what the window holds.
     m_panel->figure()->forgetPictures();
 
@@ -406,10 +413,20 @@ void frmExam::showResult()
             m_review);
         item->setData(Qt::UserRole, entry.index);
     }
+    m_estimateBefore->setVisible(!m_estimateBefore->text().isEmpty());
     m_addMissed->setEnabled(m_review->count() > 0);
     m_studyMissed->setEnabled(m_review->count() > 0);
     m_pages->setCurrentWidget(m_resultPage);
     m_newExam->setFocus();
+}
+
+void frmExam::setEstimateBefore(std::function<QString()> estimate)
+{
+    m_estimate = std::move(estimate);
+    if (m_exam->isFinished() || !m_estimate)
+        return;
+    window::setWrappedText(m_estimateBefore, m_estimate());
+    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
 }
 
 void frmExam::reviewQuestion(int index)
