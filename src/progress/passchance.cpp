@@ -7,6 +7,7 @@
 #include "text/text.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -313,6 +314,48 @@ QString studyNextText(const PassEstimate& estimate)
     return estimate.studyNext.isEmpty() ? QString()
                                         : QStringLiteral("Study next: %1")
                                               .arg(estimate.studyNext.join(QStringLiteral(", ")));
+}
+
+QString examDateSetting(QChar element)
+{
+    return QStringLiteral("exam.date.") + element;
+}
+
+ExamDatePlan examDatePlan(QDate today, QDate examDate, int unseenQuestions, QDate poolValidTo)
+{
+    ExamDatePlan plan;
+    plan.daysLeft = int(today.daysTo(examDate));
+    // The study days are today up to the day before the exam; on the day itself, all at once.
+    const int studyDays = std::max(plan.daysLeft, 1);
+    plan.newPerDay = (std::max(unseenQuestions, 0) + studyDays - 1) / studyDays;
+    plan.afterPool = poolValidTo.isValid() && examDate > poolValidTo;
+    return plan;
+}
+
+QString examDateText(const ExamDatePlan& plan, int unseenQuestions, QDate poolValidTo)
+{
+    QString text;
+    if (plan.daysLeft < 0)
+        text = QStringLiteral("The exam date has passed.");
+    else if (plan.daysLeft == 0)
+        text = QStringLiteral("The exam is today.");
+    else
+        text = plan.daysLeft == 1 ? QStringLiteral("1 day left")
+                                  : QStringLiteral("%1 days left").arg(plan.daysLeft);
+    if (plan.daysLeft > 0) {
+        text += unseenQuestions == 0
+                    ? QStringLiteral(": you have seen every question of the pool.")
+                    : QStringLiteral(": see %1 new question%2 a day to have seen the whole pool "
+                                     "by then.")
+                          .arg(plan.newPerDay)
+                          .arg(plan.newPerDay == 1 ? QString() : QStringLiteral("s"));
+    }
+    if (plan.afterPool)
+        text +=
+            QStringLiteral(" On that day another pool will be in use: this one ends on %1.")
+                .arg(
+                    QLocale(QLocale::English).toString(poolValidTo, QStringLiteral("d MMMM yyyy")));
+    return text;
 }
 
 } // namespace progress

@@ -118,6 +118,23 @@ QString passChanceText(const PassEstimate& estimate, const QString& lead = {});
 QString noEstimateText();
 // "Study next: T5C, T7B, T0A"; empty when every group is learned.
 QString studyNextText(const PassEstimate& estimate);
+// The name under which the progress store keeps the date of the class's exam, as ISO text
+// ("2027-03-14"); empty when none is set.
+QString examDateSetting(QChar element);
+
+// What an exam date leaves to do.
+struct ExamDatePlan {
+    int daysLeft = 0;       // 0 on the day itself, below 0 once it has passed
+    int newPerDay = 0;      // new questions a day, from today to the day before, to see them all
+    bool afterPool = false; // the pool in use ends before that day
+    friend bool operator==(const ExamDatePlan&, const ExamDatePlan&) = default;
+};
+// `poolValidTo` may be unknown (an invalid date): then the pool is taken to last.
+ExamDatePlan examDatePlan(QDate today, QDate examDate, int unseenQuestions, QDate poolValidTo);
+// "12 days left: see 9 new questions a day to have seen the whole pool by then.", and what
+// a date after the pool's period means.
+QString examDateText(const ExamDatePlan& plan, int unseenQuestions, QDate poolValidTo);
+
 // A chance as a whole percentage, never 0% or 100% when it is neither.
 QString percentText(double chance);
 

@@ -15,8 +15,10 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
@@ -24,6 +26,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolTip>
@@ -148,6 +151,23 @@ void frmProgress::createControls()
                                            "most for each question you learn"));
     layout->addWidget(m_studyNext);
 
+    m_examDateRow = named(new QWidget(content), "progressExamDateRow");
+    auto* dateRow = new QHBoxLayout(m_examDateRow);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    m_examDateSet =
+        named(new QCheckBox(QStringLiteral("Exam &date:"), m_examDateRow), "progressExamDateSet");
+    m_examDateSet->setAccessibleName(QStringLiteral("Exam date set"));
+    m_examDate = named(new QDateEdit(m_examDateRow), "progressExamDate");
+    m_examDate->setAccessibleName(QStringLiteral("Exam date"));
+    m_examDate->setCalendarPopup(true);
+    m_examDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_examDatePlan = window::wrappedLabel(m_examDateRow, "progressExamDatePlan");
+    m_examDatePlan->setFocusPolicy(Qt::TabFocus);
+    dateRow->addWidget(m_examDateSet);
+    dateRow->addWidget(m_examDate);
+    dateRow->addWidget(m_examDatePlan, 1);
+    layout->addWidget(m_examDateRow);
+
     m_tabs = named(new QTabWidget(content), "progressTabs");
     layout->addWidget(m_tabs, 1);
 
@@ -220,6 +240,12 @@ void frmProgress::createControls()
 
     connect(m_poolChoice, &QComboBox::activated, this, &frmProgress::choosePool);
     connect(m_classChoice, &QComboBox::activated, this, &frmProgress::chooseClass);
+    connect(m_examDateSet, &QCheckBox::clicked, this,
+            [this](bool set) { setExamDate(set, m_examDate->date()); });
+    connect(m_examDate, &QDateEdit::dateChanged, this, [this](QDate date) {
+        if (m_examDateSet->isChecked())
+            setExamDate(true, date);
+    });
     connect(m_studyThese, &QPushButton::clicked, this, &frmProgress::studyWeakQuestions);
     connect(m_studyWeak, &QPushButton::clicked, this, &frmProgress::studyWeak);
     connect(m_weakTable, &QTableWidget::cellDoubleClicked, this,
@@ -310,6 +336,7 @@ void frmProgress::chooseClass(int index)
 void frmProgress::showClassFigures()
 {
     showPassChance();
+    showExamDate();
     std::vector<progress::SubelementShare> shares;
     if (!m_class.isNull()) {
         const bool inUse = m_poolChoice->currentIndex() == 0;
@@ -363,6 +390,58 @@ void frmProgress::showPassChance()
     window::setWrappedText(m_studyNext, next);
     m_studyNext->setAccessibleName(next);
     m_studyNext->setVisible(!next.isEmpty());
+}
+
+void frmProgress::showExamDate()
+{
+    m_examDateRow->setVisible(m_estimate.has_value());
+    if (!m_estimate)
+        return;
+    QString stored;
+    m_recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+        auto read = store.setting(progress::examDateSetting(m_class));
+        if (auto* value = std::get_if<QString>(&read))
+            stored = *value;
+        return std::nullopt;
+    });
+    const QDate date = QDate::fromString(stored, Qt::ISODate);
+    const QSignalBlocker quietSet(m_examDateSet);
+    const QSignalBlocker quietDate(m_examDate);
+    m_examDateSet->setChecked(date.isValid());
+    m_examDate->setDate(date.isValid() ? date : QDate::currentDate().addDays(28));
+    showExamDatePlan();
+}
+
+void frmProgress::setExamDate(bool set, QDate date)
+{
+    if (m_class.isNull() || (set && !date.isValid()))
+        return;
+    m_recorder.keepSetting(progress::examDateSetting(m_class),
+                           set ? date.toString(Qt::ISODate) : QString());
+    const QSignalBlocker quietSet(m_examDateSet);
+    const QSignalBlocker quietDate(m_examDate);
+    m_examDateSet->setChecked(set);
+    if (set)
+        m_examDate->setDate(date);
+    showExamDatePlan();
+}
+
+void frmProgress::showExamDatePlan()
+{
+    m_examDate->setEnabled(m_examDateSet->isChecked());
+    QString text;
+    if (m_estimate && m_examDateSet->isChecked()) {
+        int unseen = 0;
+        for (const progress::QuestionChance& question : m_estimate->questions)
+            unseen += question.answers == 0 ? 1 : 0;
+        const pool::PoolPeriod* period = m_database ? m_database->poolOf(m_class) : nullptr;
+        const QDate validTo = period ? period->validTo : QDate();
+        text = progress::examDateText(
+            progress::examDatePlan(QDate::currentDate(), m_examDate->date(), unseen, validTo),
+            unseen, validTo);
+    }
+    window::setWrappedText(m_examDatePlan, text);
+    m_examDatePlan->setAccessibleName(text);
 }
 
 void frmProgress::showScoreChart(const std::vector<progress::ExamResult>& results)

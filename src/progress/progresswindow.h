@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -50,6 +52,8 @@ public:
     void chooseClass(int index);
     // The class whose pass chance is shown; null when no class has answers.
     QChar shownClass() const { return m_class; }
+    // Sets or clears the date of the shown class's exam, kept in the progress store.
+    void setExamDate(bool set, QDate date);
     // The pass chance shown; nothing without answers or for an older pool.
     const std::optional<progress::PassEstimate>& estimate() const { return m_estimate; }
     // Adds the weak questions to the quiz window's missed list.
@@ -77,6 +81,9 @@ private:
     void showFigures();
     void showClassFigures();
     void showPassChance();
+    // The shown class's exam date as the store keeps it, and what it leaves to do.
+    void showExamDate();
+    void showExamDatePlan();
     void showScoreChart(const std::vector<progress::ExamResult>& results);
     void showShareChart(const std::vector<progress::SubelementShare>& shares);
     void showWeakQuestions();
@@ -103,6 +110,10 @@ private:
     QComboBox* m_classChoice = nullptr;
     QLabel* m_passChance = nullptr;
     QLabel* m_studyNext = nullptr;
+    QWidget* m_examDateRow = nullptr;
+    QCheckBox* m_examDateSet = nullptr;
+    QDateEdit* m_examDate = nullptr;
+    QLabel* m_examDatePlan = nullptr;
     QTabWidget* m_tabs = nullptr;
     QChartView* m_scores = nullptr;
     QChartView* m_shares = nullptr;

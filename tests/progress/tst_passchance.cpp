@@ -8,6 +8,8 @@
 using progress::PassModel;
 using progress::Store;
 
+Q_DECLARE_METATYPE(progress::ExamDatePlan)
+
 namespace {
 
 using Answers = std::vector<Store::PoolAnswer>;
@@ -88,6 +90,8 @@ private slots:
     void fewAnswersGiveWideRange();
     void rangeIsTheSameEachTime();
     void liveQuestionsLeaveOutUnscorable();
+    void examDatePlan_data();
+    void examDatePlan();
 };
 
 void PassChanceTest::scoreDistribution_data()
@@ -326,6 +330,56 @@ void PassChanceTest::liveQuestionsLeaveOutUnscorable()
     QCOMPARE(progress::liveQuestions(*database, u'T'), (QStringList{"T1A01", "T1A02", "T1B01"}));
     QCOMPARE(progress::liveQuestions(*database, u'G'), QStringList{"G1A01"});
     QVERIFY(progress::liveQuestions(*database, u'E').isEmpty());
+}
+
+void PassChanceTest::examDatePlan_data()
+{
+    QTest::addColumn<QDate>("examDate");
+    QTest::addColumn<int>("unseen");
+    QTest::addColumn<QDate>("validTo");
+    QTest::addColumn<progress::ExamDatePlan>("expected");
+    QTest::addColumn<QString>("text");
+    // Today is 1 January 2027.
+    const QDate poolEnd(2030, 6, 30);
+    QTest::addRow("three weeks ahead")
+        << QDate(2027, 1, 22) << 409 << poolEnd << progress::ExamDatePlan{21, 20, false}
+        << "21 days left: see 20 new questions a day to have seen the whole pool by then.";
+    QTest::addRow("tomorrow") << QDate(2027, 1, 2) << 1 << poolEnd
+                              << progress::ExamDatePlan{1, 1, false}
+                              << "1 day left: see 1 new question a day to have seen the whole "
+                                 "pool by then.";
+    QTest::addRow("every question seen")
+        << QDate(2027, 2, 1) << 0 << poolEnd << progress::ExamDatePlan{31, 0, false}
+        << "31 days left: you have seen every question of the pool.";
+    QTest::addRow("today") << QDate(2027, 1, 1) << 10 << poolEnd
+                           << progress::ExamDatePlan{0, 10, false} << "The exam is today.";
+    QTest::addRow("passed") << QDate(2026, 12, 31) << 10 << poolEnd
+                            << progress::ExamDatePlan{-1, 10, false} << "The exam date has passed.";
+    QTest::addRow("after the pool's last day")
+        << QDate(2030, 7, 1) << 400 << poolEnd << progress::ExamDatePlan{1277, 1, true}
+        << "1277 days left: see 1 new question a day to have seen the whole pool by then. On "
+           "that day another pool will be in use: this one ends on 30 June 2030.";
+    QTest::addRow("on the pool's last day")
+        << poolEnd << 400 << poolEnd << progress::ExamDatePlan{1276, 1, false}
+        << "1276 days left: see 1 new question a day to have seen the whole pool by then.";
+    QTest::addRow("pool of unknown period")
+        << QDate(2031, 1, 1) << 400 << QDate() << progress::ExamDatePlan{1461, 1, false}
+        << "1461 days left: see 1 new question a day to have seen the whole pool by then.";
+}
+
+void PassChanceTest::examDatePlan()
+{
+    QFETCH(QDate, examDate);
+    QFETCH(int, unseen);
+    QFETCH(QDate, validTo);
+    QFETCH(progress::ExamDatePlan, expected);
+    QFETCH(QString, text);
+    const progress::ExamDatePlan plan =
+        progress::examDatePlan(QDate(2027, 1, 1), examDate, unseen, validTo);
+    QCOMPARE(plan.daysLeft, expected.daysLeft);
+    QCOMPARE(plan.newPerDay, expected.newPerDay);
+    QCOMPARE(plan.afterPool, expected.afterPool);
+    QCOMPARE(progress::examDateText(plan, unseen, validTo), text);
 }
 
 QTEST_GUILESS_MAIN(PassChanceTest)

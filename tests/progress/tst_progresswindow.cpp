@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QBarCategoryAxis>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -143,6 +145,7 @@ private slots:
     void subelementsOfTheChosenClass();
     void fitsALowScreen();
     void examResultShowsTheChanceBefore();
+    void examDateIsKept();
 };
 
 void ProgressWindowTest::showsThePoolInUse()
@@ -485,6 +488,42 @@ void ProgressWindowTest::examResultShowsTheChanceBefore()
     QCOMPARE(shown->text(), progress::passChanceText(
                                 *before, QStringLiteral("Your pass chance before this exam")));
     QCOMPARE(shown->accessibleName(), shown->text());
+}
+
+void ProgressWindowTest::examDateIsKept()
+{
+    ProgressFixture f;
+    f.start();
+    auto* set = f.control<QCheckBox>("progressExamDateSet");
+    auto* plan = f.control<QLabel>("progressExamDatePlan");
+    QVERIFY(set->isVisible());
+    QVERIFY(!set->isChecked());
+    QVERIFY(plan->text().isEmpty());
+
+    // Every question of the little pool is answered already.
+    const QDate inTenDays = QDate::currentDate().addDays(10);
+    f.window->setExamDate(true, inTenDays);
+    QCOMPARE(plan->text(),
+             QStringLiteral("10 days left: you have seen every question of the pool."));
+    QCOMPARE(plan->accessibleName(), plan->text());
+    f.recorder->flush();
+    f.window->reload();
+    QVERIFY(set->isChecked());
+    QCOMPARE(f.control<QDateEdit>("progressExamDate")->date(), inTenDays);
+
+    // After the pool's period, the window says that another pool will be asked.
+    f.window->setExamDate(true, QDate(2030, 7, 1));
+    QVERIFY2(plan->text().endsWith(QStringLiteral("On that day another pool will be in use: this "
+                                                  "one ends on 30 June 2030.")),
+             qPrintable(plan->text()));
+
+    // Cleared, it stays cleared.
+    QTest::mouseClick(set, Qt::LeftButton);
+    QVERIFY(!set->isChecked());
+    QVERIFY(plan->text().isEmpty());
+    f.recorder->flush();
+    f.window->reload();
+    QVERIFY(!set->isChecked());
 }
 
 QTEST_MAIN(ProgressWindowTest)
