@@ -8,11 +8,19 @@
 // chances. The predictions are put in deciles; each decile's mean prediction is set against
 // the share of its exams passed. Prints the table and the mean absolute calibration error.
 //
+// With a progress store, it sets the estimate made just before each practice exam in the store
+// against the exam's result instead (the Brier score: the mean of (chance - passed)^2).
+// "--fill FOLDER" first writes a store there, through the program's own store, from one
+// simulated learner who studies for three weeks and takes a practice exam most evenings.
+//
 // Usage: bench_pass_calibration [learners [state-strength first-try-strength gap-minutes]]
-// (1500 learners and the program's model by default; the other three try another model.)
+//        (1500 learners and the program's model by default; the other three try another model)
+//        bench_pass_calibration --store FOLDER
+//        bench_pass_calibration --fill FOLDER
 #include "officialpools.h"
 #include "pool/questionnumber.h"
 #include "progress/passchance.h"
+#include "progress/store.h"
 #include "study/scheduler.h"
 
 #include <QCoreApplication>
@@ -133,11 +141,155 @@ private:
     std::vector<std::vector<int>> m_groups;
 };
 
+// One learner who studies for three weeks and takes a practice exam most evenings, written
+// to a progress store in `folder` as the program records answers and exams.
+bool fillStore(const QString& folder, const pool::Database& database)
+{
+    progress::Store::OpenResult opened = progress::Store::open(folder);
+    auto* store = std::get_if<progress::Store::Opened>(&opened);
+    if (!store)
+        return false;
+    const QStringList live = progress::liveQuestions(database, u'T');
+    const progress::PoolKey pool = progress::poolKeyFor(&database, QStringLiteral("T"));
+    std::mt19937_64 random(314);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<bool> known(std::size_t(live.size()));
+    for (std::size_t q = 0; q < known.size(); ++q)
+        known[q] = unit(random) < 0.2;
+    QHash<QString, std::vector<int>> groups;
+    QStringList groupOrder;
+    for (int q = 0; q < int(live.size()); ++q) {
+        const QString group = pool::groupOf(live[q]);
+        if (!groups.contains(group))
+            groupOrder << group;
+        groups[group].push_back(q);
+    }
+    QDateTime now(QDate(2027, 1, 4), QTime(18, 0), Qt::UTC);
+    study::Scheduler scheduler(
+        live, [&now] { return now; },
+        [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); });
+    for (int day = 0; day < 21; ++day) {
+        std::vector<progress::AnswerRecord> answers;
+        scheduler.startSession();
+        for (int a = 0; a < 90; ++a) {
+            std::optional<int> index = scheduler.next();
+            if (!index) {
+                scheduler.includeNotDue();
+                if (!(index = scheduler.next()))
+                    break;
+            }
+            const auto q = std::size_t(*index);
+            const bool correct = unit(random) < (known[q] ? kKnownChance : kGuessChance);
+            scheduler.answer(correct);
+            answers.push_back(
+                {pool, live[qsizetype(q)], correct, now, progress::AnswerSource::Study});
+            if (!known[q] && unit(random) < 0.35)
+                known[q] = true;
+            now = now.addSecs(30);
+        }
+        if (store->store->addAnswers(answers))
+            return false;
+        if (day % 4 != 3) {
+            now = now.addSecs(600);
+            progress::ExamRecord exam{pool, now, {}, pool::passMark(int(groupOrder.size()))};
+            double trueExpected = 0.0;
+            for (const QString& group : groupOrder) {
+                for (int q : groups[group])
+                    trueExpected += (known[std::size_t(q)] ? kKnownChance : kGuessChance) /
+                                    double(groups[group].size());
+            }
+            std::printf("%s: the learner's true expected score %.1f\n",
+                        qPrintable(progress::localTimeText(now.toMSecsSinceEpoch())), trueExpected);
+            for (const QString& group : groupOrder) {
+                const std::vector<int>& members = groups[group];
+                const int q = members[std::uniform_int_distribution<std::size_t>(0, members.size() -
+                                                                                        1)(random)];
+                const bool correct =
+                    unit(random) < (known[std::size_t(q)] ? kKnownChance : kGuessChance);
+                exam.questions.push_back({live[q], correct ? 1 : 2, 1});
+                scheduler.applyAnswer(live[q], correct, now.toMSecsSinceEpoch());
+            }
+            if (store->store->addExam(exam))
+                return false;
+        }
+        for (std::size_t q = 0; q < known.size(); ++q) {
+            if (known[q] && unit(random) < 0.01)
+                known[q] = false;
+        }
+        now = QDateTime(now.date().addDays(1), QTime(18, 0), Qt::UTC);
+    }
+    return true;
+}
+
+// The estimate made just before each practice exam of the store, against its result.
+int replayStore(const QString& folder, const pool::Database& database)
+{
+    progress::Store::OpenResult opened = progress::Store::open(folder);
+    auto* store = std::get_if<progress::Store::Opened>(&opened);
+    if (!store) {
+        std::fprintf(stderr, "The progress store cannot be opened.\n");
+        return 1;
+    }
+    auto read = store->store->history();
+    auto* history = std::get_if<progress::History>(&read);
+    if (!history) {
+        std::fprintf(stderr, "The progress store cannot be read.\n");
+        return 1;
+    }
+    std::printf("%-17s %-10s %10s %9s %8s %7s\n", "exam", "class", "predicted", "expected", "score",
+                "passed");
+    double brier = 0.0;
+    int exams = 0;
+    for (const progress::History::Exam& exam : history->exams) {
+        const progress::PoolKey& pool = history->pools.at(std::size_t(exam.pool));
+        if (!(progress::poolKeyFor(&database, QString(pool.element)) == pool))
+            continue;
+        std::vector<progress::Store::PoolAnswer> before;
+        for (const progress::History::Answer& answer : history->answers) {
+            if (answer.pool == exam.pool && answer.answeredAtMs < exam.finishedAtMs)
+                before.push_back({answer.question, answer.correct, answer.answeredAtMs});
+        }
+        const std::optional<progress::PassEstimate> estimate =
+            progress::estimatePass(progress::liveQuestions(database, pool.element), before);
+        const double predicted = estimate ? estimate->passChance : 0.0;
+        brier +=
+            (predicted - (exam.passed() ? 1.0 : 0.0)) * (predicted - (exam.passed() ? 1.0 : 0.0));
+        ++exams;
+        std::printf("%-17s %-10s %9.1f%% %9.1f %4d/%-3d %7s\n",
+                    qPrintable(progress::localTimeText(exam.finishedAtMs)),
+                    qPrintable(progress::elementName(pool.element)), 100.0 * predicted,
+                    estimate ? estimate->expectedScore : 0.0, exam.score,
+                    int(exam.questions.size()), exam.passed() ? "yes" : "no");
+    }
+    if (exams == 0) {
+        std::printf("No practice exams of the pools in use.\n");
+        return 0;
+    }
+    std::printf("Brier score over %d exams: %.3f (always saying 50%%: 0.250)\n", exams,
+                brier / exams);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QStringLiteral("--store") || mode == QStringLiteral("--fill")) {
+        QTemporaryDir poolDir;
+        const std::shared_ptr<const pool::Database> official = officialpools::open(poolDir);
+        if (!official) {
+            std::fprintf(stderr, "The official pools could not be imported.\n");
+            return 1;
+        }
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        if (mode == QStringLiteral("--fill") && !fillStore(folder, *official)) {
+            std::fprintf(stderr, "The progress store cannot be written.\n");
+            return 1;
+        }
+        return replayStore(folder, *official);
+    }
     const int learners = argc > 1 ? std::max(1, atoi(argv[1])) : 1500;
     QTemporaryDir dir;
     const std::shared_ptr<const pool::Database> database = officialpools::open(dir);
