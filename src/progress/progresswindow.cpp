@@ -108,6 +108,7 @@ void frmProgress::createControls()
     auto* outer = new QVBoxLayout(this);
     // On a low screen the figures scroll; the buttons below them always show.
     auto* scroll = named(new QScrollArea(this), "progressScroll");
+    scroll->setAccessibleName(QStringLiteral("Progress figures"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = named(new QWidget(scroll), "progressContent");
@@ -152,6 +153,7 @@ void frmProgress::createControls()
     layout->addWidget(m_studyNext);
 
     m_examDateRow = named(new QWidget(content), "progressExamDateRow");
+    m_examDateRow->setAccessibleName(QStringLiteral("Exam date"));
     auto* dateRow = new QHBoxLayout(m_examDateRow);
     dateRow->setContentsMargins(0, 0, 0, 0);
     m_examDateSet =
@@ -162,6 +164,7 @@ void frmProgress::createControls()
     m_examDate->setCalendarPopup(true);
     m_examDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_examDatePlan = window::wrappedLabel(m_examDateRow, "progressExamDatePlan");
+    m_examDatePlan->setAccessibleDescription(QStringLiteral("What the exam date leaves to do"));
     m_examDatePlan->setFocusPolicy(Qt::TabFocus);
     dateRow->addWidget(m_examDateSet);
     dateRow->addWidget(m_examDate);

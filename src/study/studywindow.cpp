@@ -699,12 +699,16 @@ void frmStudy::updatePassChance()
                         ? QStringLiteral(" (as when you began)")
                         : QStringLiteral(" (%1 when you began)").arg(before);
         }
-        if (!m_passChance->studyNext.isEmpty())
-            text += u'\n' + progress::studyNextText(*m_passChance);
     }
     m_passChanceLabel->setText(text);
     m_passChanceLabel->setAccessibleName(text);
-    m_weakGroups->setEnabled(m_passChance && !m_passChance->studyNext.isEmpty());
+    // The button names the groups, so that the pass chance keeps to one line.
+    const QStringList groups = m_passChance ? m_passChance->studyNext : QStringList();
+    m_weakGroups->setText(groups.isEmpty() ? QStringLiteral("Study the &weakest groups")
+                                           : QStringLiteral("Study the &weakest groups: %1")
+                                                 .arg(groups.join(QStringLiteral(", "))));
+    m_weakGroups->setAccessibleName(m_weakGroups->text().remove(u'&'));
+    m_weakGroups->setEnabled(!groups.isEmpty());
 }
 
 void frmStudy::studyWeakGroups()

@@ -645,7 +645,10 @@ void StudyWindowTest::studiesTheWeakestGroups()
     QCOMPARE(groups.size(), 3);
     // T1A, answered right throughout, is not among them.
     QVERIFY(!groups.contains(QStringLiteral("T1A")));
-    QVERIFY(s.part("studyWeakGroups")->isEnabled());
+    auto* button = s.part<QPushButton>("studyWeakGroups");
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->accessibleName(),
+             QStringLiteral("Study the weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
     QTest::mouseClick(s.part("studyWeakGroups"), Qt::LeftButton);
     QCOMPARE(s.text("studySessionTitle"),
              QStringLiteral("The weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
