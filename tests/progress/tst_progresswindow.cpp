@@ -143,6 +143,7 @@ private slots:
     void noAnswersNoPassChance();
     void scoresByExamNumber();
     void subelementsOfTheChosenClass();
+    void fitsALowScreen_data();
     void fitsALowScreen();
     void examResultShowsTheChanceBefore();
     void examDateIsKept();
@@ -448,12 +449,20 @@ void ProgressWindowTest::subelementsOfTheChosenClass()
              qPrintable(categories[0]));
 }
 
+void ProgressWindowTest::fitsALowScreen_data()
+{
+    QTest::addColumn<QSize>("room");
+    // A screen of 1024 x 600 leaves about 570 pixels for a window's inside.
+    QTest::addRow("1024 x 600") << QSize(1024, 570);
+    // Lower than the figures need: they scroll, the buttons stay.
+    QTest::addRow("lower still") << QSize(800, 360);
+}
+
 void ProgressWindowTest::fitsALowScreen()
 {
+    QFETCH(QSize, room);
     ProgressFixture f;
     f.start();
-    // A screen of 1024 x 600 leaves about 570 pixels for a window's inside.
-    const QSize room(1024, 570);
     f.window->resize(room);
     QCoreApplication::processEvents();
     QVERIFY2(f.window->height() <= room.height(),
