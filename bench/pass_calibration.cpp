@@ -37,6 +37,8 @@ constexpr double kGuessChance = 0.25;
 
 struct Prediction {
     double predicted = 0.0;
+    double low = 0.0; // the range the window shows
+    double high = 0.0;
     double truePassChance = 0.0; // from the learner's true chances, exactly
     bool passed = false;         // the one simulated exam
 };
@@ -115,6 +117,8 @@ private:
             progress::estimatePass(m_live, answers, m_model);
         Prediction prediction;
         prediction.predicted = estimate ? estimate->passChance : 0.0;
+        prediction.low = estimate ? estimate->low : 0.0;
+        prediction.high = estimate ? estimate->high : 0.0;
         std::vector<double> groupChances;
         int score = 0;
         std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -299,7 +303,6 @@ int main(int argc, char** argv)
     }
     const QStringList live = progress::liveQuestions(*database, u'T');
     progress::PassModel model;
-    model.draws = 0;
     if (argc > 4) {
         model.stateStrength = atof(argv[2]);
         model.firstTryStrength = atof(argv[3]);
@@ -360,5 +363,33 @@ int main(int argc, char** argv)
     std::printf("Mean absolute calibration error: %.1f points over the deciles, %.1f points "
                 "weighted by predictions\n",
                 meanError / filled, weightedError / double(predictions.size()));
+
+    // How often the range holds the learner's true pass chance (10th to 90th percentile: 80%
+    // of the time, were it exact), over all predictions and over those between 10% and 90%.
+    std::array<int, 2> inside{};
+    std::array<int, 2> below{};
+    std::array<int, 2> counted{};
+    for (const Prediction& p : predictions) {
+        for (int middle = 0; middle < 2; ++middle) {
+            if (middle == 1 && (p.predicted < 0.1 || p.predicted > 0.9))
+                continue;
+            ++counted[std::size_t(middle)];
+            // Within half a point: a range of 0% to 0% holds a true chance of 0.2%.
+            if (p.truePassChance < p.low - 0.005)
+                ++below[std::size_t(middle)];
+            else if (p.truePassChance <= p.high + 0.005)
+                ++inside[std::size_t(middle)];
+        }
+    }
+    for (int middle = 0; middle < 2; ++middle) {
+        const auto m = std::size_t(middle);
+        if (counted[m] == 0)
+            continue;
+        std::printf("%s: the true pass chance within the range %.1f%%, below it %.1f%%, above "
+                    "it %.1f%% (%d predictions)\n",
+                    middle == 0 ? "All predictions" : "Predictions of 10% to 90%",
+                    100.0 * inside[m] / counted[m], 100.0 * below[m] / counted[m],
+                    100.0 * (counted[m] - inside[m] - below[m]) / counted[m], counted[m]);
+    }
     return 0;
 }
