@@ -249,6 +249,23 @@ std::optional<PassEstimate> estimatePass(const QStringList& liveNumbers,
     return estimate;
 }
 
+QStringList questionsToStudyNext(const PassEstimate& estimate)
+{
+    QStringList numbers;
+    for (const QuestionChance& question : estimate.questions) {
+        if (question.state != kTopState &&
+            estimate.studyNext.contains(pool::groupOf(question.number)))
+            numbers << question.number;
+    }
+    return numbers;
+}
+
+QString studyNextTitle(const PassEstimate& estimate)
+{
+    return QStringLiteral("The weakest groups: %1")
+        .arg(estimate.studyNext.join(QStringLiteral(", ")));
+}
+
 std::vector<QChar> classesWithAnswers(const History& history, const PoolSet& pools)
 {
     std::set<QChar> found;

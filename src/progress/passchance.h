@@ -102,6 +102,12 @@ std::optional<PassEstimate> estimatePass(const QStringList& liveNumbers,
 // How many groups "Study next" names.
 inline constexpr int kStudyNextGroups = 3;
 
+// The questions of the groups to study next that are not learned yet (in the top state),
+// in the pool's order.
+QStringList questionsToStudyNext(const PassEstimate& estimate);
+// What a session over them is: "The weakest groups: T5C, T7B, T0A".
+QString studyNextTitle(const PassEstimate& estimate);
+
 // The classes ('T', 'G', 'E', in that order) with answers in these pools.
 std::vector<QChar> classesWithAnswers(const History& history, const PoolSet& pools);
 // The answers to the class's questions in these pools, oldest first.

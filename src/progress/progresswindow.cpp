@@ -150,7 +150,16 @@ void frmProgress::createControls()
     m_studyNext->setFocusPolicy(Qt::TabFocus);
     m_studyNext->setToolTip(QStringLiteral("The groups whose questions raise your expected score "
                                            "most for each question you learn"));
-    layout->addWidget(m_studyNext);
+    m_studyNextGroups = named(new QPushButton(QStringLiteral("Study the &next groups"), content),
+                              "progressStudyNextGroups");
+    m_studyNextGroups->setAccessibleName(QStringLiteral("Study the next groups"));
+    m_studyNextGroups->setAccessibleDescription(
+        QStringLiteral("Starts a study session over the questions still to learn of the groups "
+                       "named to study next"));
+    auto* nextRow = new QHBoxLayout;
+    nextRow->addWidget(m_studyNext, 1);
+    nextRow->addWidget(m_studyNextGroups, 0, Qt::AlignTop);
+    layout->addLayout(nextRow);
 
     m_examDateRow = named(new QWidget(content), "progressExamDateRow");
     m_examDateRow->setAccessibleName(QStringLiteral("Exam date"));
@@ -243,6 +252,7 @@ void frmProgress::createControls()
 
     connect(m_poolChoice, &QComboBox::activated, this, &frmProgress::choosePool);
     connect(m_classChoice, &QComboBox::activated, this, &frmProgress::chooseClass);
+    connect(m_studyNextGroups, &QPushButton::clicked, this, &frmProgress::studyNextGroups);
     connect(m_examDateSet, &QCheckBox::clicked, this,
             [this](bool set) { setExamDate(set, m_examDate->date()); });
     connect(m_examDate, &QDateEdit::dateChanged, this, [this](QDate date) {
@@ -393,6 +403,7 @@ void frmProgress::showPassChance()
     window::setWrappedText(m_studyNext, next);
     m_studyNext->setAccessibleName(next);
     m_studyNext->setVisible(!next.isEmpty());
+    m_studyNextGroups->setVisible(!next.isEmpty());
 }
 
 void frmProgress::showExamDate()
@@ -689,6 +700,13 @@ void frmProgress::studyWeak()
                             : QStringLiteral("%1 weak %2 questions")
                                   .arg(numbers.size())
                                   .arg(pool::elementName(element)));
+}
+
+void frmProgress::studyNextGroups()
+{
+    if (m_estimate && !m_estimate->studyNext.isEmpty())
+        emit studyRequested(progress::questionsToStudyNext(*m_estimate),
+                            progress::studyNextTitle(*m_estimate));
 }
 
 void frmProgress::reviewExam(int row)

@@ -61,6 +61,8 @@ public:
     // Asks for a study session over the weak questions (of the first one's class).
     void studyWeak();
     void showWeakQuestion(int row);
+    // Asks for a study session over the groups the pass chance names to study next.
+    void studyNextGroups();
     // Asks for the review of the exam on that row of the history (examReviewRequested).
     void reviewExam(int row);
     // The recorded history as last read.
@@ -110,6 +112,7 @@ private:
     QComboBox* m_classChoice = nullptr;
     QLabel* m_passChance = nullptr;
     QLabel* m_studyNext = nullptr;
+    QPushButton* m_studyNextGroups = nullptr;
     QWidget* m_examDateRow = nullptr;
     QCheckBox* m_examDateSet = nullptr;
     QDateEdit* m_examDate = nullptr;

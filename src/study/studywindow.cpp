@@ -713,17 +713,9 @@ void frmStudy::updatePassChance()
 
 void frmStudy::studyWeakGroups()
 {
-    if (!m_passChance || m_passChance->studyNext.isEmpty())
-        return;
-    const QStringList& groups = m_passChance->studyNext;
-    QStringList numbers;
-    for (const progress::QuestionChance& question : m_passChance->questions) {
-        if (groups.contains(pool::groupOf(question.number)) &&
-            question.state != progress::kTopState)
-            numbers << question.number;
-    }
-    studyQuestions(numbers,
-                   QStringLiteral("The weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+    if (m_passChance && !m_passChance->studyNext.isEmpty())
+        studyQuestions(progress::questionsToStudyNext(*m_passChance),
+                       progress::studyNextTitle(*m_passChance));
 }
 
 void frmStudy::fitContents()

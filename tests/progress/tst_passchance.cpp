@@ -232,23 +232,28 @@ void PassChanceTest::studyNext_data()
 {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("questions");
     // Never answered (1 + 1) / (4 + 2) = 1/3; wrong once 0.2, right once 0.5, learned 0.9.
     // Gain per question to study, (0.9 - chance) / size: T1A 0.57 (one new question),
     // T1B 0.28, T1C 0.14, T1D 0.4 (right once), T1E 0.7 (wrong once).
     QTest::addRow("the weakest per question")
-        << QStringList{"T1D01+", "T1E01-"} << QStringList{"T1E", "T1A", "T1D"};
+        << QStringList{"T1D01+", "T1E01-"} << QStringList{"T1E", "T1A", "T1D"}
+        << QStringList{"T1A01", "T1D01", "T1E01"};
     // T1A01 right five times: learned (state 4, now 2.8 / 3). Never answered 3/7, right once
     // 2/3: T1B 0.25, T1C 0.13, T1D 0.27, T1E 0.73.
     QStringList learned = allRight({"T1A01"}, 5);
     learned << "T1D01+"
             << "T1E01-";
-    QTest::addRow("learned groups are not named") << learned << QStringList{"T1E", "T1D", "T1B"};
+    QTest::addRow("learned groups are not named")
+        << learned << QStringList{"T1E", "T1D", "T1B"}
+        << QStringList{"T1B01", "T1B02", "T1D01", "T1E01"};
 }
 
 void PassChanceTest::studyNext()
 {
     QFETCH(QStringList, answers);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, questions);
     const QStringList live{"T1A01", "T1B01", "T1B02", "T1C01", "T1C02",
                            "T1C03", "T1C04", "T1D01", "T1E01"};
     PassModel model = handModel();
@@ -257,6 +262,9 @@ void PassChanceTest::studyNext()
         progress::estimatePass(live, answersOf(answers), model);
     QVERIFY(estimate.has_value());
     QCOMPARE(estimate->studyNext, expected);
+    QCOMPARE(progress::questionsToStudyNext(*estimate), questions);
+    QCOMPARE(progress::studyNextTitle(*estimate),
+             QStringLiteral("The weakest groups: ") + expected.join(QStringLiteral(", ")));
 }
 
 void PassChanceTest::manyRightAnswersGiveHighChanceAndNarrowRange()

@@ -147,6 +147,7 @@ private slots:
     void fitsALowScreen();
     void examResultShowsTheChanceBefore();
     void examDateIsKept();
+    void studyNextGroupsStartsASession();
 };
 
 void ProgressWindowTest::showsThePoolInUse()
@@ -533,6 +534,26 @@ void ProgressWindowTest::examDateIsKept()
     f.recorder->flush();
     f.window->reload();
     QVERIFY(!set->isChecked());
+}
+
+void ProgressWindowTest::studyNextGroupsStartsASession()
+{
+    ProgressFixture f;
+    f.start();
+    f.quiz.show();
+    const std::optional<progress::PassEstimate>& estimate = f.window->estimate();
+    QVERIFY(estimate.has_value());
+    QVERIFY(!estimate->studyNext.isEmpty());
+    auto* button = f.control<QPushButton>("progressStudyNextGroups");
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    frmStudy* study = f.quiz.session.studyWindow();
+    QVERIFY(study);
+    QVERIFY(QTest::qWaitForWindowActive(study));
+    QCOMPARE(study->scheduler().sessionNumbers(), progress::questionsToStudyNext(*estimate));
+    QCOMPARE(study->findChild<QLabel*>(QStringLiteral("studySessionTitle"))->text(),
+             progress::studyNextTitle(*estimate));
+    study->close();
 }
 
 QTEST_MAIN(ProgressWindowTest)
