@@ -249,9 +249,6 @@ void frmExam::startExam()
         m_history.last(m_element));
     m_exam = std::make_unique<exam::Exam>(m_element, std::move(questions));
     m_history.remember(m_element, m_exam->numbers());
-    if (m_estimate)
-        window::setWrappedText(m_estimateBefore, m_estimate());
-    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
     // Only this exam's figures are kept, which bounds what the window holds.
     m_panel->figure()->forgetPictures();
 
@@ -413,6 +410,10 @@ void frmExam::showResult()
             m_review);
         item->setData(Qt::UserRole, entry.index);
     }
+    // Asked now rather than as the exam opens, so that opening waits for no store; the exam's
+    // own answers are recorded only after this.
+    window::setWrappedText(m_estimateBefore, m_estimate ? m_estimate() : QString());
+    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
     m_estimateBefore->setVisible(!m_estimateBefore->text().isEmpty());
     m_addMissed->setEnabled(m_review->count() > 0);
     m_studyMissed->setEnabled(m_review->count() > 0);
@@ -423,10 +424,6 @@ void frmExam::showResult()
 void frmExam::setEstimateBefore(std::function<QString()> estimate)
 {
     m_estimate = std::move(estimate);
-    if (m_exam->isFinished() || !m_estimate)
-        return;
-    window::setWrappedText(m_estimateBefore, m_estimate());
-    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
 }
 
 void frmExam::reviewQuestion(int index)

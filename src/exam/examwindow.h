@@ -63,8 +63,8 @@ public:
     bool isUnfinished() const;
     // After the finish: the question with its right answer marked, and the map coloured.
     void reviewQuestion(int index);
-    // What the learner's pass chance was as each exam began, in words; the result shows it.
-    // Asked at once for the exam under way.
+    // What the learner's pass chance was before an exam, in words; the result shows it. Asked
+    // as the exam ends, before its answers are recorded.
     void setEstimateBefore(std::function<QString()> estimate);
 
 signals:
