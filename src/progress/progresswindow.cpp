@@ -106,34 +106,37 @@ frmProgress::~frmProgress() = default;
 void frmProgress::createControls()
 {
     auto* outer = new QVBoxLayout(this);
-    // On a low screen the figures scroll; the buttons below them always show.
-    auto* scroll = named(new QScrollArea(this), "progressScroll");
-    scroll->setAccessibleName(QStringLiteral("Progress figures"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = named(new QWidget(scroll), "progressContent");
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    QLabel* poolLabel = window::plainLabel(content, "progressPoolLabel", QStringLiteral("&Pool:"));
-    m_poolChoice = named(new QComboBox(content), "progressPool");
+    QLabel* poolLabel = window::plainLabel(this, "progressPoolLabel", QStringLiteral("&Pool:"));
+    m_poolChoice = named(new QComboBox(this), "progressPool");
     m_poolChoice->setAccessibleName(QStringLiteral("Pool"));
     // Sized for a usual name, not for the longest one a file may hold.
     m_poolChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_poolChoice->setMinimumContentsLength(24);
     poolLabel->setBuddy(m_poolChoice);
-    QLabel* classLabel =
-        window::plainLabel(content, "progressClassLabel", QStringLiteral("C&lass:"));
-    m_classChoice = named(new QComboBox(content), "progressClass");
+    QLabel* classLabel = window::plainLabel(this, "progressClassLabel", QStringLiteral("C&lass:"));
+    m_classChoice = named(new QComboBox(this), "progressClass");
     m_classChoice->setAccessibleName(QStringLiteral("Class"));
     classLabel->setBuddy(m_classChoice);
-    m_summary = window::plainLabel(content, "progressSummary");
+    m_summary = window::plainLabel(this, "progressSummary");
     top->addWidget(poolLabel);
     top->addWidget(m_poolChoice, 1);
     top->addWidget(classLabel);
     top->addWidget(m_classChoice);
     top->addWidget(m_summary, 1);
-    layout->addLayout(top);
+    outer->addLayout(top);
+
+    // The pass chance and what goes with it scroll on a low screen, so that the figures and
+    // the buttons below always show. (The figures stay outside: a scroll area would lay the
+    // charts out again and again as the window first shows.)
+    auto* scroll = named(new QScrollArea(this), "progressScroll");
+    scroll->setAccessibleName(QStringLiteral("Pass chance"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* content = named(new QWidget(scroll), "progressContent");
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     m_passChance = window::plainLabel(content, "progressPassChance");
     m_passChance->setWordWrap(true);
@@ -179,9 +182,11 @@ void frmProgress::createControls()
     dateRow->addWidget(m_examDate);
     dateRow->addWidget(m_examDatePlan, 1);
     layout->addWidget(m_examDateRow);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
 
-    m_tabs = named(new QTabWidget(content), "progressTabs");
-    layout->addWidget(m_tabs, 1);
+    m_tabs = named(new QTabWidget(this), "progressTabs");
+    outer->addWidget(m_tabs, 1);
 
     m_scores = chartView(m_tabs, "progressScores");
     m_tabs->addTab(m_scores, QStringLiteral("Exam &scores"));
@@ -237,9 +242,6 @@ void frmProgress::createControls()
     examLayout->addWidget(examNote);
     examLayout->addWidget(m_examTable, 1);
     m_tabs->addTab(exams, QStringLiteral("E&xam history"));
-
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
 
     auto* bottom = new QHBoxLayout;
     m_forget =

@@ -455,8 +455,9 @@ void ProgressWindowTest::fitsALowScreen_data()
     QTest::addColumn<QSize>("room");
     // A screen of 1024 x 600 leaves about 570 pixels for a window's inside.
     QTest::addRow("1024 x 600") << QSize(1024, 570);
-    // Lower than the figures need: they scroll, the buttons stay.
-    QTest::addRow("lower still") << QSize(800, 360);
+    // Lower than the pass chance and the figures need together: the pass chance scrolls, the
+    // figures and the buttons stay.
+    QTest::addRow("lower still") << QSize(1024, 420);
 }
 
 void ProgressWindowTest::fitsALowScreen()
