@@ -157,8 +157,12 @@ void frmExam::createResultPage()
     // The keyboard comes to the verdict when the exam ends, whose name says the score too.
     m_verdict->setFocusPolicy(Qt::StrongFocus);
     m_score = window::plainLabel(m_resultPage, "examScore");
+    m_estimateBefore = window::wrappedLabel(m_resultPage, "examEstimateBefore");
+    m_estimateBefore->setFocusPolicy(Qt::TabFocus);
+    m_estimateBefore->hide();
     resultLayout->addWidget(m_verdict);
     resultLayout->addWidget(m_score);
+    resultLayout->addWidget(m_estimateBefore);
 
     auto* details = new QHBoxLayout;
     m_subelements = named(new QTableWidget(0, 3, m_resultPage), "examSubelements");
@@ -453,6 +457,11 @@ void frmExam::showResult()
             m_review);
         item->setData(Qt::UserRole, entry.index);
     }
+    // Asked now rather than as the exam opens, so that opening waits for no store; the exam's
+    // own answers are recorded only after this.
+    window::setWrappedText(m_estimateBefore, m_estimate ? m_estimate() : QString());
+    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
+    m_estimateBefore->setVisible(!m_estimateBefore->text().isEmpty());
     m_addMissed->setEnabled(m_review->count() > 0);
     m_studyMissed->setEnabled(m_review->count() > 0);
     m_verdict->setAccessibleDescription(
@@ -466,6 +475,11 @@ void frmExam::showResult()
                            : QStringLiteral("%1 questions").arg(m_review->count())));
     m_pages->setCurrentWidget(m_resultPage);
     m_verdict->setFocus();
+}
+
+void frmExam::setEstimateBefore(std::function<QString()> estimate)
+{
+    m_estimate = std::move(estimate);
 }
 
 void frmExam::reviewQuestion(int index)

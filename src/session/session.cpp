@@ -6,6 +6,7 @@
 #include "pool/database.h"
 #include "pool/question.h"
 #include "progress/faultteller.h"
+#include "progress/passchance.h"
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
 #include "study/classquestions.h"
@@ -216,9 +217,21 @@ frmExam* Session::openExam(QChar element)
     connect(m_exam, &frmExam::missedListRequested, this, &Session::missedListRequested);
     connect(m_exam, &frmExam::examFinished, this, &Session::recordExam);
     connect(m_exam, &frmExam::studyRequested, this, &Session::studyQuestions);
+    m_exam->setEstimateBefore([this, element] { return passChanceBefore(element); });
     m_exam->show();
     m_exam->activateWindow();
     return m_exam;
+}
+
+QString Session::passChanceBefore(QChar element)
+{
+    const progress::PoolKey pool = progress::poolKeyFor(m_database.get(), QString(element));
+    const std::optional<progress::PassEstimate> estimate = progress::estimatePass(
+        progress::liveQuestions(*m_database, element), records().answersOf(pool));
+    return estimate ? progress::passChanceText(*estimate,
+                                               QStringLiteral("Your pass chance before this exam"))
+                    : QStringLiteral("Before this exam there were no answers yet to estimate a "
+                                     "pass chance from.");
 }
 
 frmStudy* Session::openStudy()

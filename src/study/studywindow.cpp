@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -323,6 +324,22 @@ void frmStudy::createStatus()
     status->addWidget(m_seen);
     status->addWidget(m_wellKnown);
     static_cast<QVBoxLayout*>(layout())->addLayout(status);
+
+    auto* chance = new QHBoxLayout;
+    m_passChanceLabel = wrappedLabel(this, "studyPassChance");
+    m_passChanceLabel->setFocusPolicy(Qt::TabFocus);
+    m_passChanceLabel->setToolTip(
+        QStringLiteral("How likely you are to pass the class's exam today, from your answers in "
+                       "every window, and how it moved since this window opened"));
+    m_weakGroups = named(new QPushButton(QStringLiteral("Study the &weakest groups"), this),
+                         "studyWeakGroups");
+    m_weakGroups->setAccessibleDescription(
+        QStringLiteral("Starts a session over the questions still to learn of the groups that "
+                       "raise your expected score most"));
+    connect(m_weakGroups, &QPushButton::clicked, this, &frmStudy::studyWeakGroups);
+    chance->addWidget(m_passChanceLabel, 1);
+    chance->addWidget(m_weakGroups);
+    static_cast<QVBoxLayout*>(layout())->addLayout(chance);
 }
 
 void frmStudy::createKeys()
@@ -370,8 +387,12 @@ void frmStudy::loadClass(QChar element)
     m_rows = std::move(questions.rows);
     m_scheduler = std::make_unique<study::Scheduler>(questions.numbers, m_clock,
                                                      [this] { return m_random.nextSingle(); });
-    for (const progress::Store::PoolAnswer& answer : m_records.answersOf(m_pool))
+    m_answers = m_records.answersOf(m_pool);
+    for (const progress::Store::PoolAnswer& answer : m_answers)
         m_scheduler->applyAnswer(answer.question, answer.correct, answer.answeredAtMs);
+    m_passChanceAtStart.reset();
+    updatePassChance();
+    m_passChanceAtStart = m_passChance;
 
     {
         const QSignalBlocker quiet(m_classChoice);
@@ -559,8 +580,11 @@ void frmStudy::choose(int answer)
     const int before = m_scheduler->state(*index).box;
     const bool correct = answer == m_panel->correctAnswer();
     m_scheduler->answer(correct);
-    m_records.record({m_pool, m_scheduler->number(*index), correct, m_clock().toUTC(),
-                      progress::AnswerSource::Study});
+    const QDateTime answeredAt = m_clock().toUTC();
+    m_records.record(
+        {m_pool, m_scheduler->number(*index), correct, answeredAt, progress::AnswerSource::Study});
+    m_answers.push_back({m_scheduler->number(*index), correct, answeredAt.toMSecsSinceEpoch()});
+    updatePassChance();
     m_state->setText(moveText(before, m_scheduler->state(*index).box));
     showVerdict(answer);
 }
@@ -639,6 +663,8 @@ void frmStudy::takeAnswer(const progress::AnswerRecord& answer)
         return;
     m_scheduler->applyAnswer(answer.question, answer.correct,
                              answer.answeredAt.toMSecsSinceEpoch());
+    m_answers.push_back({answer.question, answer.correct, answer.answeredAt.toMSecsSinceEpoch()});
+    updatePassChance();
     // An answer given elsewhere may bring a question due again.
     if (m_pages->currentWidget() == m_emptyPage)
         showNext();
@@ -669,6 +695,50 @@ void frmStudy::updateStatus()
                                        .arg(name)
                                        .arg(totals.wellKnown)
                                        .arg(totals.questions));
+}
+
+void frmStudy::updatePassChance()
+{
+    // No range here: the window follows every answer, and the Progress window shows it.
+    progress::PassModel model;
+    model.draws = 0;
+    QStringList live;
+    for (int i = 0; i < m_scheduler->questionCount(); ++i)
+        live << m_scheduler->number(i);
+    m_passChance = progress::estimatePass(live, m_answers, model);
+    QString text;
+    if (!m_passChance) {
+        text = progress::noEstimateText();
+    } else {
+        text = QStringLiteral("%1 pass chance today: %2 \u00b7 expected %3 of %4 \u00b7 pass "
+                              "mark %5")
+                   .arg(pool::elementName(m_class), progress::percentText(m_passChance->passChance))
+                   .arg(std::lround(m_passChance->expectedScore))
+                   .arg(m_passChance->questionCount)
+                   .arg(m_passChance->passMark);
+        if (m_passChanceAtStart) {
+            const QString before = progress::percentText(m_passChanceAtStart->passChance);
+            text += before == progress::percentText(m_passChance->passChance)
+                        ? QStringLiteral(" (as when you began)")
+                        : QStringLiteral(" (%1 when you began)").arg(before);
+        }
+    }
+    m_passChanceLabel->setText(text);
+    m_passChanceLabel->setAccessibleName(text);
+    // The button names the groups, so that the pass chance keeps to one line.
+    const QStringList groups = m_passChance ? m_passChance->studyNext : QStringList();
+    m_weakGroups->setText(groups.isEmpty() ? QStringLiteral("Study the &weakest groups")
+                                           : QStringLiteral("Study the &weakest groups: %1")
+                                                 .arg(groups.join(QStringLiteral(", "))));
+    m_weakGroups->setAccessibleName(m_weakGroups->text().remove(u'&'));
+    m_weakGroups->setEnabled(!groups.isEmpty());
+}
+
+void frmStudy::studyWeakGroups()
+{
+    if (m_passChance && !m_passChance->studyNext.isEmpty())
+        studyQuestions(progress::questionsToStudyNext(*m_passChance),
+                       progress::studyNextTitle(*m_passChance));
 }
 
 void frmStudy::fitContents()

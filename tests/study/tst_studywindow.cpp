@@ -2,6 +2,7 @@
 // The study window as a learner uses it: answers by keys and clicks, the verdict in place,
 // a wrong answer coming back, the figure, an empty queue, states kept across runs (or in
 // memory when the progress file cannot be used), and answers given in the quiz window.
+#include "progress/passchance.h"
 #include "progress/recorder.h"
 #include "quiz/quiztest.h"
 #include "study/studywindow.h"
@@ -144,6 +145,8 @@ private slots:
     void studiesExactlyTheGivenQuestions();
     void warnsAboutAnEndedPool();
     void spokenByFocusAlone();
+    void passChanceFollowsTheAnswers();
+    void studiesTheWeakestGroups();
 };
 
 void StudyWindowTest::answerAndMoveOn_data()
@@ -635,6 +638,80 @@ void StudyWindowTest::spokenByFocusAlone()
         QCOMPARE(moves.count(), 1);
         QCOMPARE(QApplication::focusWidget(), question);
     }
+}
+
+namespace {
+
+// Answers kept in the run's memory before the window opens, a minute apart.
+void remember(Study& s, const Pool& pool, const QStringList& given)
+{
+    QDateTime at = s.now.addDays(-2);
+    for (const QString& answer : given) {
+        const QString number = answer.chopped(1);
+        s.memory.answers.push_back({progress::poolKeyFor(pool.database.get(), number), number,
+                                    answer.endsWith(u'+'), at = at.addSecs(60),
+                                    progress::AnswerSource::Quiz});
+    }
+}
+
+} // namespace
+
+void StudyWindowTest::passChanceFollowsTheAnswers()
+{
+    Pool pool;
+    {
+        Study fresh;
+        fresh.open(pool, nullptr);
+        QCOMPARE(fresh.text("studyPassChance"), progress::noEstimateText());
+        QVERIFY(!fresh.part("studyWeakGroups")->isEnabled());
+    }
+    Study s;
+    remember(s, pool, {"T1A01-", "T1B01-", "T2A01-", "T0A01+"});
+    s.open(pool, nullptr);
+    QVERIFY(s.window->passChanceAtStart().has_value());
+    const double before = s.window->passChanceAtStart()->passChance;
+    QVERIFY2(s.text("studyPassChance")
+                 .startsWith(QStringLiteral("Technician pass chance today: %1 \u00b7")
+                                 .arg(progress::percentText(before))),
+             qPrintable(s.text("studyPassChance")));
+    // Every question asked answered right: the chance rises, and the window says from where.
+    for (int i = 0; i < 16 && !s.onEmptyQueue(); ++i)
+        s.answer(true);
+    QVERIFY(s.window->passChance().has_value());
+    QVERIFY(s.window->passChance()->passChance > before);
+    QCOMPARE(s.window->passChance()->answers, 4 + s.scheduler().sessionCounts().answered);
+    QVERIFY2(
+        s.text("studyPassChance")
+            .contains(QStringLiteral("(%1 when you began)").arg(progress::percentText(before))),
+        qPrintable(s.text("studyPassChance")));
+    QCOMPARE(s.part("studyPassChance")->accessibleName(), s.text("studyPassChance"));
+}
+
+void StudyWindowTest::studiesTheWeakestGroups()
+{
+    Pool pool;
+    Study s;
+    remember(
+        s, pool,
+        {"T1A01+", "T1A01+", "T1A02+", "T1A02+", "T1A03+", "T1A03+", "T1B01-", "T2A01-", "T0A01-"});
+    s.open(pool, nullptr);
+    QVERIFY(s.window->passChance().has_value());
+    const QStringList groups = s.window->passChance()->studyNext;
+    QCOMPARE(groups.size(), 3);
+    // T1A, answered right throughout, is not among them.
+    QVERIFY(!groups.contains(QStringLiteral("T1A")));
+    auto* button = s.part<QPushButton>("studyWeakGroups");
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->accessibleName(),
+             QStringLiteral("Study the weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+    QTest::mouseClick(s.part("studyWeakGroups"), Qt::LeftButton);
+    QCOMPARE(s.text("studySessionTitle"),
+             QStringLiteral("The weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+    const QStringList numbers = s.scheduler().sessionNumbers();
+    QVERIFY(!numbers.isEmpty());
+    for (const QString& number : numbers)
+        QVERIFY2(groups.contains(pool::groupOf(number)), qPrintable(number));
+    QVERIFY(groups.contains(pool::groupOf(s.number())));
 }
 
 QTEST_MAIN(StudyWindowTest)
