@@ -183,12 +183,15 @@ bool Table::appendRow(std::span<const QByteArrayView> values)
     if (rowSize > std::numeric_limits<std::uint32_t>::max() ||
         m_rowCount >= std::numeric_limits<std::int32_t>::max() - 1)
         return false;
-    if (m_chunks.empty() || m_chunkUsed + rowSize > kChunkSize) {
-        // A row larger than a chunk gets a chunk of its own.
-        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(std::max(rowSize, kChunkSize)));
-        m_chunkUsed = rowSize > kChunkSize ? kChunkSize : 0;
+    if (m_chunks.empty() || m_chunkUsed + rowSize > m_chunkCapacity) {
+        // Chunks grow with the table, small for the small tables, up to kChunkSize; a row
+        // larger than the next chunk gets a chunk of its own.
+        m_chunkCapacity =
+            std::max(std::clamp(m_chunkCapacity * 2, kFirstChunkSize, kChunkSize), rowSize);
+        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(m_chunkCapacity));
+        m_chunkUsed = 0;
     }
-    char* const rowStart = m_chunks.back().get() + (rowSize > kChunkSize ? 0 : m_chunkUsed);
+    char* const rowStart = m_chunks.back().get() + m_chunkUsed;
     std::size_t end = 0;
     for (int i = 0; i < m_keptCount; ++i) {
         if (i < qsizetype(values.size()) && !values[i].isEmpty()) {
@@ -197,8 +200,7 @@ bool Table::appendRow(std::span<const QByteArrayView> values)
         }
         m_ends.push_back(std::uint32_t(end));
     }
-    if (rowSize <= kChunkSize)
-        m_chunkUsed += rowSize;
+    m_chunkUsed += rowSize;
     m_rowStarts.push_back(rowStart);
     ++m_rowCount;
     for (auto& index : m_indexes)

@@ -74,6 +74,7 @@ private:
     // Rows are stored whole in fixed-size chunks, so a growing table never copies its
     // text (a single growing buffer would need twice its size at each reallocation).
     static constexpr std::size_t kChunkSize = std::size_t(4) << 20;
+    static constexpr std::size_t kFirstChunkSize = std::size_t(16) << 10;
 
     QString m_name;
     QStringList m_columns;
@@ -82,7 +83,8 @@ private:
     std::unique_ptr<DeferredSource> m_deferred;
     qsizetype m_rowCount = 0;
     std::vector<std::unique_ptr<char[]>> m_chunks;
-    std::size_t m_chunkUsed = kChunkSize; // bytes used in the last chunk
+    std::size_t m_chunkCapacity = 0; // of the last chunk
+    std::size_t m_chunkUsed = 0;     // bytes used in the last chunk
     std::vector<const char*> m_rowStarts;
     std::vector<std::uint32_t> m_ends; // end of each value, relative to its row's start
     std::vector<std::unique_ptr<KeyIndex>> m_indexes; // one slot per column
