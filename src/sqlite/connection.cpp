@@ -143,9 +143,10 @@ Connection::OpenResult Connection::openUntrusted(QByteArray bytes, CpuDeadline d
     return opened;
 }
 
-Connection::OpenResult Connection::openUntrustedCopy(const QString& path, CpuDeadline deadline)
+Connection::OpenResult Connection::openUntrustedFile(const QString& path, int flags,
+                                                     CpuDeadline deadline)
 {
-    OpenResult opened = openFile(path, SQLITE_OPEN_READWRITE, deadline);
+    OpenResult opened = openFile(path, flags, deadline);
     auto* connection = std::get_if<Connection>(&opened);
     if (!connection)
         return opened;
@@ -155,6 +156,11 @@ Connection::OpenResult Connection::openUntrustedCopy(const QString& path, CpuDea
     return opened;
 }
 
+Connection::OpenResult Connection::openUntrustedCopy(const QString& path, CpuDeadline deadline)
+{
+    return openUntrustedFile(path, SQLITE_OPEN_READWRITE, deadline);
+}
+
 Connection::OpenResult Connection::openUntrustedInPlace(const QString& path, CpuDeadline deadline)
 {
     // A URI, so that the file can be opened immutable; the path is percent-encoded whole, as
@@ -162,15 +168,8 @@ Connection::OpenResult Connection::openUntrustedInPlace(const QString& path, Cpu
     const QByteArray uri =
         "file:" + QFile::encodeName(path).toPercentEncoding(QByteArrayLiteral("/")) +
         "?mode=ro&immutable=1";
-    OpenResult opened =
-        openFile(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, deadline);
-    auto* connection = std::get_if<Connection>(&opened);
-    if (!connection)
-        return opened;
-    harden(*connection->m_handle);
-    if (auto error = hardenDatabase(*connection->m_handle))
-        return *error;
-    return opened;
+    return openUntrustedFile(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             deadline);
 }
 
 void Connection::setDeadline(CpuDeadline deadline)

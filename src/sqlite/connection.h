@@ -93,6 +93,7 @@ public:
 private:
     explicit Connection(std::unique_ptr<ConnectionHandle> handle);
     static OpenResult openFile(const QString& path, int flags, std::optional<CpuDeadline> deadline);
+    static OpenResult openUntrustedFile(const QString& path, int flags, CpuDeadline deadline);
 
     std::unique_ptr<ConnectionHandle> m_handle;
 };
