@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progresswindow.h"
 
+#include "carryover.h"
 #include "faultteller.h"
 #include "pool/database.h"
 #include "pool/explanation.h"
@@ -111,6 +112,11 @@ void frmProgress::createControls()
     top->addWidget(m_poolChoice, 1);
     top->addWidget(m_summary, 1);
     layout->addLayout(top);
+    // Shown only when a pool in use took the place of an earlier edition.
+    m_carryOver = window::plainLabel(this, "progressCarryOver");
+    m_carryOver->setWordWrap(true);
+    m_carryOver->hide();
+    layout->addWidget(m_carryOver);
 
     m_tabs = named(new QTabWidget(this), "progressTabs");
     layout->addWidget(m_tabs, 1);
@@ -206,6 +212,14 @@ void frmProgress::reload()
         });
     if (fault)
         m_faults.tell(*fault);
+    QStringList carried;
+    if (m_database) {
+        m_history = progress::withCarriedAnswers(std::move(m_history), *m_database);
+        for (const progress::CarryOver& carryOver : progress::carryOversOf(*m_database))
+            carried << progress::carryOverText(carryOver);
+    }
+    m_carryOver->setText(carried.join(u'\n'));
+    m_carryOver->setVisible(!carried.isEmpty());
     const std::vector<progress::PoolKey> inUse =
         m_database ? progress::poolsInUse(*m_database) : std::vector<progress::PoolKey>();
     m_choices = progress::poolChoices(m_history, inUse);

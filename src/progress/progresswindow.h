@@ -87,6 +87,7 @@ private:
 
     QComboBox* m_poolChoice = nullptr;
     QLabel* m_summary = nullptr;
+    QLabel* m_carryOver = nullptr;
     QTabWidget* m_tabs = nullptr;
     QChartView* m_scores = nullptr;
     QChartView* m_shares = nullptr;
