@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -69,6 +70,16 @@ bool QtDialogs::ask(QWidget* parent, const QString& question)
     box.setDefaultButton(QMessageBox::No);
     makeRoomForCaption(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+QString Dialogs::openFile(QWidget*, const QString&, const QString&)
+{
+    return {};
+}
+
+QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
 } // namespace window

@@ -19,6 +19,10 @@ public:
     // A modal question with caption "Vorpella" and the buttons Yes and No, No being the
     // default; true for Yes.
     virtual bool ask(QWidget* parent, const QString& question) = 0;
+    // A modal dialog that chooses a file to read, offering those `filter` names ("Question
+    // pools (*.pdf *.txt)"); the file's path, or the empty text when the user cancels. A
+    // dialog that was not given one cancels.
+    virtual QString openFile(QWidget* parent, const QString& caption, const QString& filter);
 };
 
 // The real dialogs, on QMessageBox and QInputDialog.
@@ -27,6 +31,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     QString input(QWidget* parent, const QString& prompt) override;
     bool ask(QWidget* parent, const QString& question) override;
+    QString openFile(QWidget* parent, const QString& caption, const QString& filter) override;
 };
 
 inline constexpr auto kApplicationTitle = "Vorpella";

@@ -34,7 +34,9 @@ public:
     QStringList prompts;
     std::deque<QString> inputs; // answers to the input box; empty means cancel
     QStringList questions;
-    std::deque<bool> replies; // answers to the questions; empty means No
+    std::deque<bool> replies;  // answers to the questions; empty means No
+    std::deque<QString> files; // answers to the file dialog; empty means cancel
+    QStringList fileCaptions;
     // Runs while a message is open, as the user would look at the window then.
     std::function<void(const QString&)> whileMessageOpen;
 
@@ -61,6 +63,15 @@ public:
         const bool yes = replies.front();
         replies.pop_front();
         return yes;
+    }
+    QString openFile(QWidget*, const QString& caption, const QString&) override
+    {
+        fileCaptions << caption;
+        if (files.empty())
+            return {};
+        QString chosen = files.front();
+        files.pop_front();
+        return chosen;
     }
 };
 
