@@ -65,14 +65,12 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
     process.setChildProcessModifier([memory, cpuSeconds, fileBytes] {
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-#ifndef VORPELLA_SANITIZED
+        // Poppler's programs are never built with a sanitizer, so the limit holds in every
+        // build.
         if (memory > 0) {
             const rlimit address{rlim_t(memory), rlim_t(memory)};
             setrlimit(RLIMIT_AS, &address);
         }
-#else
-        Q_UNUSED(memory);
-#endif
         const rlimit cpu{cpuSeconds, cpuSeconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
         // Files it writes (the images) are cut off at this size, and it is stopped.

@@ -2,13 +2,18 @@
 // "Import Pool…" in the Exam menu: a pool file chosen in the file dialog takes the place of
 // its class's pool, and the windows follow.
 #include "poolimporter.h"
+#include "progress/progresswindow.h"
+#include "progress/recorder.h"
+#include "progress/store.h"
 #include "quiztest.h"
 
 #include <QAction>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableWidget>
 
 using quiztest::Quiz;
 
@@ -87,6 +92,7 @@ private slots:
     void cancelledDialogChangesNothing();
     void fileWithoutPoolIsTold();
     void laterPoolInUseAsksFirst();
+    void progressCountsTheOldEdition();
 };
 
 void TestQuizImport::importedClassJoinsTheOthers()
@@ -189,6 +195,52 @@ void TestQuizImport::laterPoolInUseAsksFirst()
     importing.trigger();
     QCOMPARE(quiz.dialogs.questions.size(), 2);
     QCOMPARE(quiz.window->database()->poolOf(u'G')->validFrom, QDate(2019, 7, 1));
+}
+
+// A wrong answer to G1A01 of 2023-2027 makes G1A01 of 2027-2031 weak; the store is unchanged.
+void TestQuizImport::progressCountsTheOldEdition()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const progress::PoolKey old{u'G', QStringLiteral("2023-2027 General Class Question Pool"),
+                                QDate(2023, 7, 1), QDate(2027, 6, 30)};
+    {
+        auto opened = progress::Store::open(data.path());
+        QVERIFY(std::holds_alternative<progress::Store::Opened>(opened));
+        auto& store = std::get<progress::Store::Opened>(opened).store;
+        QVERIFY(!store->addAnswers(
+            {{old, QStringLiteral("G1A01"), false, QDateTime::fromSecsSinceEpoch(100, Qt::UTC),
+              progress::AnswerSource::Quiz}}));
+    }
+    progress::Recorder recorder(data.path());
+    Importing importing;
+    importing.start();
+    Quiz& quiz = importing.quiz;
+    quiz.session.setRecorder(&recorder);
+    importing.chosen(QStringLiteral("general.txt"),
+                     poolText("2027-2031 General Class", "7/01/2027 - 6/30/2031",
+                              {"G1A01", "G3A05", "G4A01", "G5A01"}));
+    importing.trigger();
+    quiz.control<QAction>("mnuExamProgress")->trigger();
+    auto* window = quiz.window->findChild<frmProgress*>(QStringLiteral("frmProgress"));
+    QVERIFY(window);
+    auto* carried = window->findChild<QLabel*>(QStringLiteral("progressCarryOver"));
+    QVERIFY(carried);
+    QVERIFY(carried->isVisible());
+    QCOMPARE(carried->text(),
+             QStringLiteral("1 of 4 General questions carried over from the 2023\u20132027 pool"));
+    auto* weak = window->findChild<QTableWidget*>(QStringLiteral("progressWeak"));
+    QVERIFY(weak);
+    QCOMPARE(weak->rowCount(), 1);
+    QCOMPARE(weak->item(0, 0)->text(), QStringLiteral("G1A01"));
+    // The store keeps the old answer where it was, and nothing under the new edition.
+    progress::History stored;
+    recorder.withStore([&](progress::Store& store) {
+        stored = std::get<progress::History>(store.history());
+        return std::optional<progress::Fault>();
+    });
+    QCOMPARE(stored.answers.size(), std::size_t(1));
+    QCOMPARE(stored.pools.at(std::size_t(stored.answers.front().pool)), old);
 }
 
 QTEST_MAIN(TestQuizImport)
