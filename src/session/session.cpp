@@ -304,8 +304,7 @@ bool Session::importPool()
                         : poolimport::databaseInUse(
                               request.output,
                               pool::databaseSearchFolders(QCoreApplication::applicationDirPath()));
-    if (request.inUse.isEmpty())
-        request.inUse = request.output;
+    // Without a database in use the pool is written alone.
 
     QProgressDialog progress(QStringLiteral("Importing %1\u2026").arg(QFileInfo(source).fileName()),
                              QStringLiteral("Cancel"), 0, 0, m_mainWindow);
@@ -339,7 +338,8 @@ bool Session::importPool()
             m_mainWindow,
             QStringLiteral("The pool in %1 was not imported; the question "
                            "database in use is unchanged.\n\n%2")
-                .arg(QFileInfo(source).fileName(), firstProblems(outcome.problems())));
+                .arg(QFileInfo(source).fileName(),
+                     firstProblems(outcome.problems().remove(QStringLiteral("vorpella-pool: ")))));
         return false;
     }
     auto opened = pool::Database::open(request.output);

@@ -92,6 +92,7 @@ private slots:
     void cancelledDialogChangesNothing();
     void fileWithoutPoolIsTold();
     void laterPoolInUseAsksFirst();
+    void unwritableDataFolderIsTold();
     void progressCountsTheOldEdition();
 };
 
@@ -195,6 +196,25 @@ void TestQuizImport::laterPoolInUseAsksFirst()
     importing.trigger();
     QCOMPARE(quiz.dialogs.questions.size(), 2);
     QCOMPARE(quiz.window->database()->poolOf(u'G')->validFrom, QDate(2019, 7, 1));
+}
+
+// A data folder that cannot be made (here a file stands in its place; the superuser that
+// runs CI would write into a read-only folder) is told, and nothing changes.
+void TestQuizImport::unwritableDataFolderIsTold()
+{
+    Importing importing;
+    importing.start();
+    Quiz& quiz = importing.quiz;
+    writeFile(importing.dataFolder, "not a folder");
+    const auto before = quiz.window->database();
+    importing.chosen(QStringLiteral("extra.txt"),
+                     poolText("2024-2028 Extra Class", "7/01/2024 - 6/30/2028", {"E1A01"}));
+    importing.trigger();
+    QCOMPARE(quiz.dialogs.messages.size(), 1);
+    QVERIFY2(quiz.dialogs.messages.front().contains(QStringLiteral("cannot be written")),
+             qPrintable(quiz.dialogs.messages.front()));
+    QVERIFY(quiz.dialogs.messages.front().contains(QDir::toNativeSeparators(importing.dataFolder)));
+    QCOMPARE(quiz.window->database(), before);
 }
 
 // A wrong answer to G1A01 of 2023-2027 makes G1A01 of 2027-2031 weak; the store is unchanged.
