@@ -244,12 +244,15 @@ lineageOf(std::vector<Question>& newer, const pool::PoolPeriod& newPool,
             records.push_back({number, newPool, number, nowMs, 0});
             report.startFresh << number;
         }
-        for (const QString& number : pairing.unmatchedOld) {
-            if (numbers.contains(number))
+        const QSet<QString> unmatched(pairing.unmatchedOld.begin(), pairing.unmatchedOld.end());
+        for (const Question& q : older) {
+            if (numbers.contains(q.number))
                 continue;
-            // No answer to it counts any more: it leaves weak lists and study queues.
-            records.push_back({number, newPool, QString(), 0, 0});
-            report.withdrawn << number;
+            // No answer to it counts any more under its old number: it leaves weak lists and
+            // study queues (a question moved elsewhere learns from them under its new one).
+            records.push_back({q.number, newPool, QString(), 0, 0});
+            if (unmatched.contains(q.number))
+                report.withdrawn << q.number;
         }
     }
     // An explanation written for a wording that is still the same goes on.

@@ -117,9 +117,14 @@ carriedAnswersOf(const PoolKey& pool, const pool::Database& database,
 {
     std::vector<Store::PoolAnswer> own = answersOf(pool);
     const Lineage lineage = routesOf(database);
+    QSet<QString> restricted;
+    for (const auto& [inUse, number] : lineage.restricted) {
+        if (inUse == pool)
+            restricted.insert(number);
+    }
     std::vector<Store::PoolAnswer> answers;
     for (const Store::PoolAnswer& answer : own) {
-        if (!lineage.isRestricted(pool, answer.question))
+        if (!restricted.contains(answer.question))
             answers.push_back(answer);
     }
     // Each pool that answers come from is read once.
@@ -130,12 +135,19 @@ carriedAnswersOf(const PoolKey& pool, const pool::Database& database,
             sources.push_back(source.pool);
     }
     for (const PoolKey& source : sources) {
+        QHash<QString, std::vector<Target>> targets;
+        for (const auto& [from, target] : lineage.routes) {
+            if (target.first == pool && from.pool == source)
+                targets[from.number].push_back(target.second);
+        }
         const std::vector<Store::PoolAnswer> read = source == pool ? own : answersOf(source);
         for (const Store::PoolAnswer& answer : read) {
-            for (const auto& [from, target] : lineage.routes) {
-                if (target.first == pool && from.pool == source && from.number == answer.question &&
-                    target.second.counts(answer.answeredAtMs))
-                    answers.push_back({target.second.number, answer.correct, answer.answeredAtMs});
+            const auto found = targets.constFind(answer.question);
+            if (found == targets.cend())
+                continue;
+            for (const Target& target : *found) {
+                if (target.counts(answer.answeredAtMs))
+                    answers.push_back({target.number, answer.correct, answer.answeredAtMs});
             }
         }
     }

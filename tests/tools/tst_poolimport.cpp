@@ -190,6 +190,7 @@ private slots:
     void unwritableFolderIsTold();
     void newEditionCarriesLearningOver();
     void errataKeepsUnchangedQuestionsOnly();
+    void errataMovingAQuestionLeavesNoOldNumber();
     void sameQuestion_data();
     void sameQuestion();
     void hamexamGeneralPairsWithTheNextEdition();
@@ -475,6 +476,34 @@ void TestPoolImport::errataKeepsUnchangedQuestionsOnly()
     // The unchanged question keeps all its answers: no record limits it.
     for (const pool::LineageRecord& record : lineage)
         QVERIFY(record.number != u"G1A01");
+}
+
+// An errata that moves a question: its answers count under its new number from the old one,
+// and none counts under the old number, which is no question any more.
+void TestPoolImport::errataMovingAQuestionLeavesNoOldNumber()
+{
+    Folders folders;
+    makeInstalled(folders);
+    QVERIFY(importInPlace(folders, kGeneral2023).written);
+    const QByteArray errata = poolText(
+        "2023-2027 General Class", "7/01/2023 - 6/30/2027",
+        {block("G1A01", "On which bands may a General licensee transmit?", "All HF bands"),
+         block("G2A05", "Which sideband is used on 20 meters?", "Upper sideband"),
+         block("G3A01", "What does the K-index indicate?", "Short-term geomagnetic stability")});
+    const ImportOutcome outcome = importInPlace(folders, errata);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    QCOMPARE(outcome.pools.front().carriedOver, 3);
+    QVERIFY(outcome.pools.front().withdrawn.isEmpty());
+    const auto lineage = pool::lineageOf(*fixtures::openDatabase(folders.output));
+    const pool::LineageRecord* before =
+        findRecord(lineage, QStringLiteral("G2A05"), QStringLiteral("G2A01"));
+    QVERIFY(before);
+    QCOMPARE(before->untilMs, qint64(1'800'000'000'000));
+    const pool::LineageRecord* since =
+        findRecord(lineage, QStringLiteral("G2A05"), QStringLiteral("G2A05"));
+    QVERIFY(since);
+    QCOMPARE(since->sinceMs, qint64(1'800'000'000'000));
+    QVERIFY(findRecord(lineage, QStringLiteral("G2A01"), QString()));
 }
 
 void TestPoolImport::sameQuestion_data()
