@@ -244,7 +244,8 @@ void addFigures(SourceContents& contents, const QString& path, const QString& pr
     if (images.size() > std::size_t(limits.maxImages))
         return noFigures(
             QStringLiteral("it embeds %1 images, more than a pool's figures").arg(images.size()));
-    if (images.size() != std::size_t(names.size()))
+    // Fewer images than figures: some image holds several, to be cut apart.
+    if (images.empty() || images.size() > std::size_t(names.size()))
         return noFigures(QStringLiteral("it embeds %1 image(s) for %2 figure(s) (%3)")
                              .arg(images.size())
                              .arg(names.size())
@@ -262,20 +263,23 @@ void addFigures(SourceContents& contents, const QString& path, const QString& pr
                                    limits, qint64(1) << 20, limits.maxImageFileBytes);
     if (!extract.failure.isEmpty())
         return noFigures(damaged(extract.failure));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString file =
-            folder->filePath(QStringLiteral("image-%1.png")
-                                 .arg(images[std::size_t(i)].number, 3, 10, QLatin1Char('0')));
+    QStringList files;
+    for (const EmbeddedImage& image : images) {
+        const QString file = folder->filePath(
+            QStringLiteral("image-%1.png").arg(image.number, 3, 10, QLatin1Char('0')));
         if (!QFileInfo(file).isFile())
-            return noFigures(
-                QStringLiteral("pdfimages did not write the image of %1").arg(names.at(i)));
+            return noFigures(QStringLiteral("pdfimages did not write its image %1 of page %2")
+                                 .arg(image.number)
+                                 .arg(image.page));
+        files << file;
     }
-    for (qsizetype i = 0; i < names.size(); ++i)
-        contents.images.insert(
-            names.at(i),
-            {folder->filePath(QStringLiteral("image-%1.png")
-                                  .arg(images[std::size_t(i)].number, 3, 10, QLatin1Char('0'))),
-             std::nullopt});
+    if (files.size() == names.size()) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            contents.images.insert(names.at(i), {files.at(i), std::nullopt});
+    } else {
+        contents.uncutImages = files;
+        contents.uncutNames = names;
+    }
     contents.imageFolder = std::move(folder);
 }
 

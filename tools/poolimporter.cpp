@@ -458,6 +458,20 @@ ImportOutcome importPool(const ImportRequest& request)
             if (!request.images.contains(it.key()))
                 sourceImages.insert(it.key(), it.value());
         }
+        if (!contents.uncutImages.isEmpty()) {
+            auto cut = cutFigures(contents.uncutImages, contents.uncutNames);
+            if (auto* reason = std::get_if<QString>(&cut)) {
+                notes << QStringLiteral("%1: %2; no figure is taken from it (give each with "
+                                        "--figure NAME=FILE)")
+                             .arg(source, *reason);
+            } else {
+                const auto& parts = std::get<QMap<QString, FigureImage>>(cut);
+                for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+                    if (!request.images.contains(it.key()))
+                        sourceImages.insert(it.key(), it.value());
+                }
+            }
+        }
         if (contents.imageFolder)
             imageFolders.push_back(contents.imageFolder);
         notes += contents.notes;

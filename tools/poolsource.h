@@ -49,6 +49,11 @@ struct SourceContents {
     // `imageFolder`, which lasts as long as a copy of these contents.
     QMap<QString, FigureImage> images;
     std::shared_ptr<const QTemporaryDir> imageFolder;
+    // From a PDF that embeds fewer images than the questions name figures (one image holds
+    // several): the images in page order, and the figures' names in their natural order, for
+    // the import to cut apart (cutFigures()).
+    QStringList uncutImages;
+    QStringList uncutNames;
     // From a database source: where its questions' learning comes from.
     std::vector<pool::LineageRecord> lineage;
 };

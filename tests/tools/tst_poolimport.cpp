@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,17 +65,44 @@ QStringList tableRows(const pool::Table* table)
     return rows;
 }
 
-// A PDF file of one page that shows `text`, with a correct cross-reference table.
-QByteArray onePagePdf(const QByteArray& text)
+// Text for a PDF content stream: backslashes and parentheses escaped.
+QByteArray pdfString(const QByteArray& text)
 {
-    const QByteArray stream = "BT /F1 12 Tf 72 720 Td (" + text + ") Tj ET";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
-            "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray escaped = text;
+    escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    return escaped;
+}
+
+// A PDF file of one page that shows `lines`, one under the other, and `image` (RGB) below
+// them, with a correct cross-reference table.
+QByteArray pdfOf(const QList<QByteArray>& lines, const QImage& image = {})
+{
+    QByteArray stream = "BT /F1 10 Tf 72 740 Td";
+    for (const QByteArray& line : lines)
+        stream += " (" + pdfString(line) + ") Tj 0 -14 Td";
+    stream += " ET";
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "", "",
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray resources = "/Font << /F1 5 0 R >>";
+    if (!image.isNull()) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        QByteArray pixels;
+        for (int y = 0; y < rgb.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+        objects << "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) +
+                       " /Height " + QByteArray::number(rgb.height()) +
+                       " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                       QByteArray::number(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream";
+        resources += " /XObject << /Im1 6 0 R >>";
+        stream += " q " + QByteArray::number(rgb.width()) + " 0 0 " +
+                  QByteArray::number(rgb.height()) + " 72 300 cm /Im1 Do Q";
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                 "/Resources << " +
+                 resources + " >> >>";
+    objects[3] = "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+                 "\nendstream";
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -88,6 +116,25 @@ QByteArray onePagePdf(const QByteArray& text)
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
            " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+QByteArray onePagePdf(const QByteArray& text)
+{
+    return pdfOf({text});
+}
+
+// A white image with black boxes.
+QImage boxes(QSize size, const QList<QRect>& black)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (const QRect& box : black) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return image;
 }
 
 // A pool text: its title and period, then the blocks.
@@ -181,6 +228,9 @@ class TestPoolImport : public QObject {
 private slots:
     void pdfGivesWhatItsTextGives_data();
     void pdfGivesWhatItsTextGives();
+    void pdfImageOfSeveralFiguresIsCut();
+    void figuresAreCutAtTheirBoundaries_data();
+    void figuresAreCutAtTheirBoundaries();
     void pdfFaults_data();
     void pdfFaults();
     void replacesOnlyTheImportedClass();
@@ -261,6 +311,83 @@ void TestPoolImport::pdfGivesWhatItsTextGives()
     }
     QCOMPARE(pdf.pools.size(), std::size_t(1));
     QCOMPARE(pdf.pools.front().figures, int(images.size()));
+}
+
+// One embedded image that holds T-1 and T-2 side by side gives each its own figure.
+void TestPoolImport::pdfImageOfSeveralFiguresIsCut()
+{
+    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pool.pdf"));
+    writeFile(path, pdfOf({"T1A01 (A)", "What is in figure T-1?", "A. a box", "B. b", "C. c",
+                           "D. d", "~~", "T1A02 (B)", "What is in figure T-2?", "A. a",
+                           "B. another box", "C. c", "D. d", "~~"},
+                          boxes({120, 40}, {QRect(5, 5, 41, 31), QRect(75, 5, 41, 21)})));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    request.sources = {path};
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QCOMPARE(tableRows(database->figures()),
+             (QStringList{"T1A01|T-1.png|corner", "T1A02|T-2.png|corner"}));
+    // Each box with the importer's white border of 8 pixels around it.
+    QCOMPARE(QImageReader(dir.filePath(QStringLiteral("T-1.png"))).size(), QSize(57, 47));
+    QCOMPARE(QImageReader(dir.filePath(QStringLiteral("T-2.png"))).size(), QSize(57, 37));
+}
+
+void TestPoolImport::figuresAreCutAtTheirBoundaries_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRect>>("black");
+    QTest::addColumn<int>("figures");
+    QTest::addColumn<QList<QRect>>("expected");
+    QTest::addRow("side by side") << QSize(200, 60)
+                                  << QList<QRect>{QRect(10, 10, 50, 40), QRect(120, 10, 60, 40)}
+                                  << 2
+                                  << QList<QRect>{QRect(10, 10, 50, 40), QRect(120, 10, 60, 40)};
+    QTest::addRow("stacked, read top down")
+        << QSize(80, 200) << QList<QRect>{QRect(10, 120, 50, 60), QRect(10, 10, 50, 40)} << 2
+        << QList<QRect>{QRect(10, 10, 50, 40), QRect(10, 120, 50, 60)};
+    // A figure of two pieces close together stays whole beside a figure far away.
+    QTest::addRow("a figure in pieces")
+        << QSize(300, 100)
+        << QList<QRect>{QRect(10, 10, 40, 80), QRect(56, 10, 40, 80), QRect(200, 10, 80, 80)} << 2
+        << QList<QRect>{QRect(10, 10, 86, 80), QRect(200, 10, 80, 80)};
+    QTest::addRow("a grid of four")
+        << QSize(200, 200)
+        << QList<QRect>{QRect(10, 10, 60, 60), QRect(120, 10, 60, 60), QRect(10, 120, 60, 60),
+                        QRect(120, 120, 60, 60)}
+        << 4
+        << QList<QRect>{QRect(10, 10, 60, 60), QRect(120, 10, 60, 60), QRect(10, 120, 60, 60),
+                        QRect(120, 120, 60, 60)};
+}
+
+void TestPoolImport::figuresAreCutAtTheirBoundaries()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<QRect>, black);
+    QFETCH(int, figures);
+    QFETCH(QList<QRect>, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.png"));
+    QVERIFY(boxes(size, black).save(path));
+    QStringList names;
+    for (int i = 1; i <= figures; ++i)
+        names << QStringLiteral("E9-%1").arg(i);
+    const auto cut = cutFigures({path}, names);
+    using Parts = QMap<QString, FigureImage>;
+    QVERIFY(std::holds_alternative<Parts>(cut));
+    const Parts& parts = std::get<Parts>(cut);
+    QCOMPARE(parts.size(), qsizetype(figures));
+    for (int i = 0; i < figures; ++i)
+        QCOMPARE(parts.value(names.at(i)).crop, std::optional<QRect>(expected.at(i)));
+    // More figures than the image has pieces is told.
+    QStringList tooMany;
+    for (qsizetype i = 0; i <= black.size(); ++i)
+        tooMany << QStringLiteral("E8-%1").arg(i + 1);
+    QVERIFY(std::holds_alternative<QString>(cutFigures({path}, tooMany)));
 }
 
 void TestPoolImport::pdfFaults_data()
