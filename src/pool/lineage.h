@@ -21,7 +21,6 @@ struct LineageRecord {
     QString fromNumber; // empty: no answer counts (a withdrawn question)
     qint64 sinceMs = 0; // UTC milliseconds since the epoch; 0 for no bound
     qint64 untilMs = 0;
-    friend bool operator==(const LineageRecord&, const LineageRecord&) = default;
 };
 
 // The records of the database's Lineage table; those that cannot be read are left out.

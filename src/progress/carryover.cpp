@@ -38,7 +38,6 @@ struct Lineage {
     struct Source {
         PoolKey pool;
         QString number;
-        friend bool operator==(const Source&, const Source&) = default;
     };
     std::vector<std::pair<Source, std::pair<PoolKey, Target>>> routes;
     // (pool in use, number) with records
