@@ -15,6 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core
   xvfb xauth imagemagick x11-utils xdotool
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   poppler-utils
   desktop-file-utils appstream man-db groff-base dpkg-dev lintian
   time

@@ -79,6 +79,18 @@ for pdf in "$@"; do
       -define png:exclude-chunks=date,time "$data/figures/${names[$i]}.png"
   done
   echo "$name: $title, ${#names[@]} figure(s): ${names[*]}"
+  # A description is kept with its figure's name: it may no longer fit the new picture.
+  for figure in "${names[@]}"; do
+    if [ -f "$data/figures/$figure.txt" ]; then
+      echo "  check that figures/$figure.txt still describes the new figure $figure"
+    else
+      echo "  write figures/$figure.txt, the description of figure $figure"
+    fi
+  done
+  for described in "$data"/figures/"$letter"*.txt; do
+    [ -e "$described" ] || continue
+    [ -f "${described%.txt}.png" ] || rm -f "$described"
+  done
 done
 
 # The README, from the texts now in the folder.
@@ -107,15 +119,28 @@ EOF
   it (`T-1.png`, `E6-3.png`). Each is an image embedded in the PDF file, at the resolution
   the PDF holds it, with its white margins cut away. Vorpella's import scales them to its
   picture window.
+- Beside each figure, `figures/NAME.txt` (`T-1.txt`) says in plain sentences what the figure
+  shows, for a learner who cannot see it. These are Vorpella's own words, not the
+  committee's. The import keeps them in the database (table `FigureTexts`); the program
+  gives them to screen readers as the figure's description, reads them out with the
+  question, and shows them as the figure's tooltip. `vorpella-pool check` notes a figure
+  without one. The format: UTF-8 text; the lines of a paragraph are joined, and a blank line
+  starts a new paragraph. What to write: what a sighted learner takes from the figure, and
+  nothing more. In a schematic, each numbered or labelled part by the shape of its symbol
+  and what it is connected to (where a question asks what a symbol is, its shape, never its
+  name); in a chart, the axes, their scales and the marked points with their values as read
+  off the chart; in the Smith chart, the lines, circles and arcs and their marks.
 
-| figure | pool |
-|---|---|
+| figure | description | pool |
+|---|---|---|
 EOF
   for figure in "$data"/figures/*.png; do
     base=$(basename "$figure" .png)
     for text in "$data"/*.txt; do
       if [ "$(echo "$base" | cut -c1)" = "$(pool_title "$text" | awk '{print toupper(substr($2, 1, 1))}')" ]; then
-        echo "| \`figures/$base.png\` | $(pool_title "$text") |"
+        description="\`figures/$base.txt\`"
+        [ -f "$data/figures/$base.txt" ] || description="none yet"
+        echo "| \`figures/$base.png\` | $description | $(pool_title "$text") |"
       fi
     done
   done

@@ -50,6 +50,8 @@ int checkCommand(const QStringList& arguments)
                                     : QStringLiteral("%1 problem(s) found").arg(findings.size())));
     for (const QString& line : explanationCoverage(database))
         say(line);
+    for (const QString& line : undescribedFigures(database))
+        say(line);
     const QStringList warnings = periodWarnings(database.pools(), today);
     for (const QString& warning : warnings)
         say(warning);

@@ -46,7 +46,8 @@ bool flushOutput()
 
 namespace {
 const char* const kCommands =
-    "Makes, checks and exports the question database of Vorpella.\n"
+    "Makes, checks and exports the question database of Vorpella, and exports and\n"
+    "imports the learner's progress.\n"
     "\n"
     "Commands:\n"
     "  vorpella-pool import [-o Vask2.mdb | --user] [--force] [--skip-bad]\n"
@@ -54,6 +55,8 @@ const char* const kCommands =
     "                       [--explanations FILE]... SOURCE...\n"
     "  vorpella-pool check [--date YYYY-MM-DD] [Vask2.mdb]\n"
     "  vorpella-pool export [-o FILE] [Vask2.mdb]\n"
+    "  vorpella-pool progress export FILE\n"
+    "  vorpella-pool progress import FILE\n"
     "\n"
     "SOURCE is official pool text (UTF-8 or Windows-1252), the committee's PDF file (read\n"
     "with pdftotext and pdfimages of poppler-utils, figures included), a folder with one file\n"
@@ -67,6 +70,9 @@ const char* const kCommands =
     "number and fingerprint, then the text; see data/explanations/README.md). check lists\n"
     "the pools with their periods and judges them on today's date, or --date, and counts\n"
     "the questions with a current explanation.\n"
+    "progress export writes every answer and finished exam recorded in the user's data\n"
+    "folder (progress.sqlite) to a progress file; progress import adds those of a\n"
+    "progress file that are not recorded yet, and says how many it read and added.\n"
     "\n"
     "Exit status:\n"
     "  0  done; check found nothing wrong\n"
@@ -89,7 +95,7 @@ struct ProgramParser {
         parser.setOptionsAfterPositionalArgumentsMode(
             QCommandLineParser::ParseAsPositionalArguments);
         parser.addPositionalArgument(QStringLiteral("command"),
-                                     QStringLiteral("import, check or export"),
+                                     QStringLiteral("import, check, export or progress"),
                                      QStringLiteral("COMMAND [ARGUMENTS...]"));
     }
 };

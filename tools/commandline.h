@@ -53,5 +53,6 @@ std::optional<QString> databaseArgument(const QStringList& positional);
 int importCommand(const QStringList& arguments);
 int checkCommand(const QStringList& arguments);
 int exportCommand(const QStringList& arguments);
+int progressCommand(const QStringList& arguments);
 
 } // namespace poolcommand

@@ -4,7 +4,9 @@
 #include "files/regularfile.h"
 #include "pooltext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -68,6 +70,40 @@ QImage trimMargins(const QImage& image)
     return trimmed;
 }
 } // namespace
+
+QString figureDescriptionText(const QString& fileText)
+{
+    QStringList paragraphs;
+    QStringList lines;
+    const auto endParagraph = [&] {
+        if (!lines.isEmpty())
+            paragraphs << lines.join(u' ');
+        lines.clear();
+    };
+    for (const QString& line : fileText.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            endParagraph();
+        else
+            lines << trimmed;
+    }
+    endParagraph();
+    return paragraphs.join(u'\n');
+}
+
+FigureDescription readFigureDescription(const QString& imagePath)
+{
+    // A description is a few sentences; anything near this is no description.
+    constexpr qint64 kMaxDescriptionBytes = 64 * 1024;
+    const QFileInfo image(imagePath);
+    const QString path = image.dir().filePath(image.completeBaseName() + QStringLiteral(".txt"));
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return {};
+    auto read = files::readRegularFile(path, kMaxDescriptionBytes);
+    if (const auto* reason = std::get_if<QString>(&read))
+        return {QString(), QStringLiteral("%1: %2").arg(path, *reason)};
+    return {figureDescriptionText(QString::fromUtf8(std::get<QByteArray>(read))), std::nullopt};
+}
 
 std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target)
 {

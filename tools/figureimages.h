@@ -22,7 +22,19 @@ inline constexpr int kPictureHeight = 360;
 struct FigureImage {
     QString path;
     std::optional<QRect> crop; // in pixels of the image file
+    QString description = {};  // what it shows in words, from the text file beside it
 };
+
+// What the text file beside an image ("T-1.txt" beside "T-1.png") says the figure shows:
+// its lines joined, a blank line keeping paragraphs apart. Empty when there is no such file,
+// and with the reason when it cannot be read.
+struct FigureDescription {
+    QString text;
+    std::optional<QString> problem;
+};
+FigureDescription readFigureDescription(const QString& imagePath);
+// The text of a description file as the database keeps it.
+QString figureDescriptionText(const QString& fileText);
 
 // "NAME=FILE" or "NAME=FILE@X,Y,W,H" as given to --figure; nothing when malformed.
 struct FigureOption {

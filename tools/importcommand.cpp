@@ -16,7 +16,17 @@ namespace poolcommand {
 
 namespace {
 
-bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
+// The image with the description beside it; a description that cannot be read is told.
+FigureImage describedImage(FigureImage image, QStringList& notes)
+{
+    FigureDescription description = readFigureDescription(image.path);
+    if (description.problem)
+        notes << *description.problem + QStringLiteral("; the figure has no description");
+    image.description = std::move(description.text);
+    return image;
+}
+
+bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images, QStringList& notes)
 {
     const QDir dir(folder);
     if (!dir.exists())
@@ -26,7 +36,7 @@ bool addFigureFolder(const QString& folder, QMap<QString, FigureImage>& images)
                                  QStringLiteral("*.gif")};
     for (const QFileInfo& file : dir.entryInfoList(filters, QDir::Files)) {
         if (auto name = normalizeFigureName(file.completeBaseName()))
-            images.insert(*name, {file.absoluteFilePath(), std::nullopt});
+            images.insert(*name, describedImage({file.absoluteFilePath(), std::nullopt}, notes));
     }
     return true;
 }
@@ -94,7 +104,7 @@ int importCommand(const QStringList& arguments)
     options.sources = *positional;
     options.explanationFiles = parser.values(explanationsOption);
     for (const QString& folder : parser.values(figuresOption)) {
-        if (!addFigureFolder(folder, options.images))
+        if (!addFigureFolder(folder, options.images, options.notes))
             return usage(QStringLiteral("--figures %1: no such folder").arg(folder));
     }
     for (const QString& value : parser.values(figureOption)) {
@@ -103,7 +113,7 @@ int importCommand(const QStringList& arguments)
             return usage(QStringLiteral("--figure %1: expected NAME=FILE or NAME=FILE@X,Y,W,H, "
                                         "NAME such as T-1 or E7-1")
                              .arg(value));
-        options.images.insert(figure->name, figure->image);
+        options.images.insert(figure->name, describedImage(figure->image, options.notes));
     }
     return import(options);
 }

@@ -10,10 +10,11 @@ namespace {
 int runCommand(const QStringList& arguments)
 {
     const QString command = arguments.value(1);
-    int (*const run)(const QStringList&) = command == u"import"   ? importCommand
-                                           : command == u"check"  ? checkCommand
-                                           : command == u"export" ? exportCommand
-                                                                  : nullptr;
+    int (*const run)(const QStringList&) = command == u"import"     ? importCommand
+                                           : command == u"check"    ? checkCommand
+                                           : command == u"export"   ? exportCommand
+                                           : command == u"progress" ? progressCommand
+                                                                    : nullptr;
     if (!run)
         return programOptions(arguments);
     // "vorpella-pool import --help" asks for the help text, as --help alone does.

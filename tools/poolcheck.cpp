@@ -97,6 +97,32 @@ QStringList checkDatabase(const pool::Database& database)
     return findings;
 }
 
+QStringList undescribedFigures(const pool::Database& database)
+{
+    const pool::Table* figures = database.figures();
+    if (!figures)
+        return {};
+    const pool::Table* texts = database.figureTexts();
+    const int textFile = texts ? texts->columnIndex(pool::schema::figureFileField) : -1;
+    const int textColumn = texts ? texts->columnIndex(pool::schema::figureTextField) : -1;
+    const int file = figures->columnIndex(pool::schema::figureFileField);
+    QStringList files;
+    for (qsizetype row = 0; row < figures->rowCount(); ++row) {
+        const QString name = text::trimSpaces(figures->value(row, file));
+        if (name.isEmpty() || files.contains(name))
+            continue;
+        const qsizetype described = textFile >= 0 ? texts->findFirst(textFile, name) : -1;
+        if (described < 0 || text::trimSpaces(texts->value(described, textColumn)).isEmpty())
+            files << name;
+    }
+    QStringList notes;
+    for (const QString& name : files)
+        notes << QStringLiteral("note: the figure \"%1\" has no description (%2 beside its "
+                                "image when importing)")
+                     .arg(name, QFileInfo(name).completeBaseName() + QStringLiteral(".txt"));
+    return notes;
+}
+
 namespace {
 QString isoDate(QDate date)
 {

@@ -27,6 +27,10 @@ QString describePool(const pool::PoolPeriod& period);
 // question has now) and the missing ones. Nothing when the database holds no explanations.
 QStringList explanationCoverage(const pool::Database& database);
 
+// One note per figure file named in table Figures that has no description in table
+// FigureTexts: a learner who cannot see the figure has nothing else to go by.
+QStringList undescribedFigures(const pool::Database& database);
+
 // One warning per pool whose period has ended, or not yet begun, on `today`.
 QStringList periodWarnings(const std::vector<pool::PoolPeriod>& pools, QDate today);
 

@@ -60,6 +60,7 @@ struct FigurePlan {
     QMap<QString, QByteArray> copied;    // output file name -> bytes to write unchanged
     QMap<QString, QStringList> missing;  // figure name -> questions that refer to it
     QStringList skipped;                 // source figure files that may not be read
+    QMap<QString, QString> descriptions; // output file name -> what the figure shows
 };
 
 // Far beyond any figure image, which takes a few hundred kilobytes at most.
@@ -115,6 +116,8 @@ FigurePlan planFigures(const std::vector<Question>& questions,
                 plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
         }
         plan.rows.push_back({row.number, name, row.handling});
+        if (!row.description.isEmpty())
+            plan.descriptions.insert(name, row.description);
         fromSource.insert(row.number);
     }
     for (const Question& q : questions) {
@@ -131,6 +134,8 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             const QString file = name + QStringLiteral(".png");
             plan.rows.push_back({q.number, file, QStringLiteral("corner")});
             plan.prepared.insert(file, *image);
+            if (!image->description.isEmpty())
+                plan.descriptions.insert(file, image->description);
             break;
         }
         if (!names.isEmpty() && (plan.rows.empty() || plan.rows.back().number != q.number))
@@ -574,7 +579,7 @@ ImportOutcome importPool(const ImportRequest& request)
     for (auto it = sourceImages.cbegin(); it != sourceImages.cend(); ++it)
         images.insert(it.key(), it.value());
     const FigurePlan plan = planFigures(written, sourceFigures, images, folder);
-    notes << plan.skipped;
+    notes << plan.skipped << request.notes;
     for (const QString& note : notes)
         outcome.tell(note);
 
@@ -607,8 +612,12 @@ ImportOutcome importPool(const ImportRequest& request)
         return outcome;
     }
     StagedFile& database = std::get<StagedFile>(staged);
+    std::vector<pool::FigureTextRecord> figureTexts;
+    for (auto it = plan.descriptions.cbegin(); it != plan.descriptions.cend(); ++it)
+        figureTexts.push_back({it.key(), it.value()});
     if (auto error = pool::writePoolDatabase(
-            database.tempPath(), databaseContents(written, plan.rows, writtenPools, lineage))) {
+            database.tempPath(),
+            databaseContents(written, plan.rows, writtenPools, std::move(figureTexts), lineage))) {
         outcome.tell(QStringLiteral("%1: %2; nothing written").arg(request.output, *error));
         return outcome;
     }

@@ -23,6 +23,7 @@ struct ImportRequest {
     QMap<QString, FigureImage> images; // by figure name
     QStringList sources;
     QStringList explanationFiles;
+    QStringList notes; // about the figures' descriptions, told with the import's other notes
     // The database in use: when set, the classes of the sources replace only their own pools
     // in it; its other classes are kept, and `output` may be written over. Empty when the
     // output is made from the sources alone.

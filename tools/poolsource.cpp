@@ -190,6 +190,9 @@ SourceContents readDatabase(const pool::Database& database)
 
     if (const pool::Table* figures = database.figures()) {
         const QDir folder = QFileInfo(file).absoluteDir();
+        const pool::Table* texts = database.figureTexts();
+        const int textFile = texts ? texts->columnIndex(pool::schema::figureFileField) : -1;
+        const int textColumn = texts ? texts->columnIndex(pool::schema::figureTextField) : -1;
         const int number = figures->columnIndex(pool::schema::numberField);
         const int image = figures->columnIndex(pool::schema::figureFileField);
         const int handling = figures->columnIndex(pool::schema::figureHandlingField);
@@ -218,6 +221,10 @@ SourceContents readDatabase(const pool::Database& database)
                                               .arg(name, QFileInfo(name).fileName());
             contents.figures.push_back({questionNumber, folder.absoluteFilePath(name),
                                         figures->value(row, handling), file, int(row + 1)});
+            if (textFile >= 0 && textColumn >= 0) {
+                if (const qsizetype described = texts->findFirst(textFile, name); described >= 0)
+                    contents.figures.back().description = texts->value(described, textColumn);
+            }
         }
     }
     requireQuestions(contents, file);
@@ -270,6 +277,7 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options)
 pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures,
                                     std::vector<pool::PoolPeriod> pools,
+                                    std::vector<pool::FigureTextRecord> figureTexts,
                                     std::vector<pool::LineageRecord> lineage)
 {
     pool::PoolContents contents;
@@ -281,6 +289,7 @@ pool::PoolContents databaseContents(const std::vector<Question>& questions,
     for (const FigureRow& row : figures)
         contents.figures.push_back({row.number, row.file, row.handling});
     contents.pools = std::move(pools);
+    contents.figureTexts = std::move(figureTexts);
     contents.lineage = std::move(lineage);
     return contents;
 }

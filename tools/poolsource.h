@@ -33,6 +33,7 @@ struct FigureRow {
     QString handling;
     QString source; // for a row from a database: the database, and the record number
     int record = 0;
+    QString description = {}; // what the figure shows, from the database's FigureTexts
 };
 
 struct SourceContents {
@@ -78,6 +79,7 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options 
 pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures = {},
                                     std::vector<pool::PoolPeriod> pools = {},
+                                    std::vector<pool::FigureTextRecord> figureTexts = {},
                                     std::vector<pool::LineageRecord> lineage = {});
 
 // Keeps the first question of each number and reports the others.

@@ -44,6 +44,11 @@ AboutWindow::AboutWindow()
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_picture->setPixmap(QPixmap::fromImage(drawNightScene()));
     m_picture->setFocusPolicy(Qt::StrongFocus);
+    // The picture takes the keyboard first: a screen reader says what it shows.
+    m_picture->setAccessibleName(QStringLiteral("Picture"));
+    m_picture->setAccessibleDescription(
+        QStringLiteral("A starry night sky over a dark horizon, with a lattice mast at the left, "
+                       "a lit radio shack and a car in silhouette"));
 
     addLabel("Label6", QStringLiteral("Copyright \u00a9 2026 the Vorpella developers"),
              QRect(1560, 360, 4455, 255), Qt::AlignHCenter);

@@ -12,6 +12,7 @@
 #include "window/random.h"
 #include "window/secondarywindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -153,9 +154,15 @@ void frmExam::createResultPage()
     large.setPointSizeF(large.pointSizeF() * 1.6);
     large.setBold(true);
     m_verdict->setFont(large);
+    // The keyboard comes to the verdict when the exam ends, whose name says the score too.
+    m_verdict->setFocusPolicy(Qt::StrongFocus);
     m_score = window::plainLabel(m_resultPage, "examScore");
+    m_estimateBefore = window::wrappedLabel(m_resultPage, "examEstimateBefore");
+    m_estimateBefore->setFocusPolicy(Qt::TabFocus);
+    m_estimateBefore->hide();
     resultLayout->addWidget(m_verdict);
     resultLayout->addWidget(m_score);
+    resultLayout->addWidget(m_estimateBefore);
 
     auto* details = new QHBoxLayout;
     m_subelements = named(new QTableWidget(0, 3, m_resultPage), "examSubelements");
@@ -266,7 +273,7 @@ void frmExam::startExam()
     m_finish->setText(QStringLiteral("&Finish"));
     m_pages->setCurrentWidget(m_examPage);
     showCurrent();
-    m_panel->answers()[0]->setFocus();
+    m_panel->focusQuestion();
     // The other figures are read while the learner reads the first question, so that
     // moving to a question with a figure finds it ready.
     m_panel->figure()->readAhead(m_exam->numbers());
@@ -281,6 +288,7 @@ void frmExam::showCurrent()
     m_position->setText(
         QStringLiteral("Question %1 of %2").arg(index + 1).arg(m_exam->questionCount()));
     m_panel->showQuestion(question, m_exam->answer(index), m_exam->isFinished());
+    describeCurrent();
     if (m_exam->isFinished()) {
         const QString explanation = pool::currentExplanation(*m_database, question.number);
         window::setWrappedText(m_explanation,
@@ -293,6 +301,40 @@ void frmExam::showCurrent()
     m_previous->setEnabled(index > 0);
     m_next->setEnabled(!m_exam->isLast());
     updateMap();
+}
+
+void frmExam::describeCurrent()
+{
+    // An answer of the pool seldom ends its sentence; spoken, the next one must start anew.
+    const auto sentence = [](const QString& text) {
+        return text.endsWith(u'.') || text.endsWith(u'?') || text.endsWith(u'!') ? text
+                                                                                 : text + u'.';
+    };
+    const int index = m_exam->current();
+    const int given = m_exam->answer(index);
+    const QString givenText =
+        given == 0 ? QString() : sentence(m_panel->answers()[std::size_t(given - 1)]->answerText());
+    const QString rightText = sentence(m_panel->correctAnswerText());
+    QString more;
+    if (m_exam->isFinished()) {
+        if (given == 0)
+            more = QStringLiteral("Not answered. The right answer is: %1").arg(rightText);
+        else if (m_exam->isCorrect(index))
+            more = QStringLiteral("Your answer, right: %1").arg(givenText);
+        else
+            more = QStringLiteral("Your answer, wrong: %1 The right answer is: %2")
+                       .arg(givenText, rightText);
+    } else {
+        more = given == 0 ? QStringLiteral("Not answered yet.")
+                          : QStringLiteral("Your answer: %1").arg(givenText);
+        more += m_exam->isLast()
+                    ? QStringLiteral(" Keys 1 to 4 or A to D answer; Left goes back; Enter "
+                                     "finishes the exam.")
+                    : QStringLiteral(" Keys 1 to 4 or A to D answer; Right or Enter: next "
+                                     "question; Left goes back.");
+    }
+    m_panel->describeQuestion(
+        QStringLiteral("Question %1 of %2").arg(index + 1).arg(m_exam->questionCount()), more);
 }
 
 void frmExam::updateMap()
@@ -328,24 +370,32 @@ void frmExam::choose(int answer)
         return;
     m_exam->choose(m_exam->current(), answer);
     showCurrent();
+    // The keyboard goes to the answer chosen, and a screen reader says which it is.
+    if (answer >= 1 && answer <= 4 && m_examPage->isAncestorOf(QApplication::focusWidget()))
+        m_panel->answers()[std::size_t(answer - 1)]->setFocus();
 }
 
 void frmExam::showQuestion(int index)
 {
     m_exam->goTo(index);
     showCurrent();
+    m_panel->focusQuestion();
 }
 
 void frmExam::previousQuestion()
 {
-    if (m_exam->previous())
+    if (m_exam->previous()) {
         showCurrent();
+        m_panel->focusQuestion();
+    }
 }
 
 void frmExam::nextQuestion()
 {
-    if (m_exam->next())
+    if (m_exam->next()) {
         showCurrent();
+        m_panel->focusQuestion();
+    }
 }
 
 bool frmExam::finishExam()
@@ -353,7 +403,7 @@ bool frmExam::finishExam()
     // After the finish the button leads back to the result.
     if (m_exam->isFinished()) {
         m_pages->setCurrentWidget(m_resultPage);
-        m_newExam->setFocus();
+        m_verdict->setFocus();
         return true;
     }
     if (const int unanswered = m_exam->unansweredCount(); unanswered > 0) {
@@ -384,6 +434,7 @@ void frmExam::showResult()
                          .arg(score.correct)
                          .arg(score.total)
                          .arg(score.passMark));
+    m_verdict->setAccessibleName(QStringLiteral("%1: %2").arg(m_verdict->text(), m_score->text()));
 
     const std::vector<exam::SubelementScore> subelements = m_exam->subelementScores();
     m_subelements->setRowCount(int(subelements.size()));
@@ -406,19 +457,37 @@ void frmExam::showResult()
             m_review);
         item->setData(Qt::UserRole, entry.index);
     }
+    // Asked now rather than as the exam opens, so that opening waits for no store; the exam's
+    // own answers are recorded only after this.
+    window::setWrappedText(m_estimateBefore, m_estimate ? m_estimate() : QString());
+    m_estimateBefore->setAccessibleName(m_estimateBefore->text());
+    m_estimateBefore->setVisible(!m_estimateBefore->text().isEmpty());
     m_addMissed->setEnabled(m_review->count() > 0);
     m_studyMissed->setEnabled(m_review->count() > 0);
+    m_verdict->setAccessibleDescription(
+        m_review->count() == 0
+            ? QStringLiteral("Every question right. Tab leads to the score by subelement and "
+                             "the buttons.")
+            : QStringLiteral("%1 to review. Tab leads to the score by subelement, the questions "
+                             "to review and the buttons.")
+                  .arg(m_review->count() == 1
+                           ? QStringLiteral("1 question")
+                           : QStringLiteral("%1 questions").arg(m_review->count())));
     m_pages->setCurrentWidget(m_resultPage);
-    m_newExam->setFocus();
+    m_verdict->setFocus();
+}
+
+void frmExam::setEstimateBefore(std::function<QString()> estimate)
+{
+    m_estimate = std::move(estimate);
 }
 
 void frmExam::reviewQuestion(int index)
 {
     if (!m_exam->isFinished())
         return;
-    showQuestion(index);
     m_pages->setCurrentWidget(m_examPage);
-    m_finish->setFocus();
+    showQuestion(index);
 }
 
 void frmExam::newExam()

@@ -63,6 +63,9 @@ public:
     bool isUnfinished() const;
     // After the finish: the question with its right answer marked, and the map coloured.
     void reviewQuestion(int index);
+    // What the learner's pass chance was before an exam, in words; the result shows it. Asked
+    // as the exam ends, before its answers are recorded.
+    void setEstimateBefore(std::function<QString()> estimate);
 
 signals:
     // The learner asked to add these numbers to the quiz window's missed list.
@@ -81,6 +84,8 @@ private:
     void createKeys();
     void startExam();
     void showCurrent();
+    // What a screen reader says after the question: where it is, and the answer given.
+    void describeCurrent();
     void updateMap();
     void showResult();
 
@@ -114,4 +119,6 @@ private:
     QPushButton* m_newExam = nullptr;
     QPushButton* m_studyMissed = nullptr;
     QDateTime m_finishedAt;
+    std::function<QString()> m_estimate;
+    QLabel* m_estimateBefore = nullptr;
 };

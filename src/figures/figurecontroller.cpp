@@ -141,6 +141,13 @@ void FigureController::hit(const FigureEntry& entry, const QString& number)
                               .arg(entry.file, number, *error));
         return;
     }
+    window.describePicture(figureName(entry), entry.description);
+    // Tab reaches the button, never the picture: the button tells what the figure shows.
+    const QString name = figureName(entry);
+    m_showPictureButton->setAccessibleDescription(
+        entry.description.isEmpty()
+            ? QStringLiteral("Shows figure %1").arg(name)
+            : QStringLiteral("Shows figure %1: %2").arg(name, entry.description));
     m_figureShown = true;
     m_showPictureButton->show();
 }

@@ -30,7 +30,12 @@ struct FigureEntry {
     QString number;
     QString file;
     Handling handling;
+    // What the figure shows, in words; empty when the database says nothing.
+    QString description = {};
 };
+
+// The name of a figure, as questions give it: its file's name without the extension ("T-1").
+QString figureName(const FigureEntry& entry);
 using FigureTable = std::vector<FigureEntry>;
 
 // The figures the program knows without a Figures table in the database.

@@ -37,14 +37,24 @@ void FigureLabel::showFigureOf(const QString& number)
 {
     const FigureEntry* entry = findFigure(m_table, number);
     if (!entry) {
+        m_shownName.clear();
+        m_shownDescription.clear();
+        setToolTip(QString());
+        setAccessibleDescription(QString());
         clear();
         hide();
         return;
     }
+    m_shownName = figureName(*entry);
+    m_shownDescription = entry->description;
+    // Those who cannot see the figure read it, and those who can may check what it shows.
+    setAccessibleDescription(m_shownDescription);
+    setToolTip(window::plainToolTip(m_shownDescription));
     const std::variant<QPixmap, QString> read = picture(entry->file);
     if (const auto* pixmap = std::get_if<QPixmap>(&read)) {
         setPixmap(*pixmap);
-        setAccessibleName(QStringLiteral("Figure of question %1").arg(number.trimmed()));
+        setAccessibleName(
+            QStringLiteral("Figure %1 of question %2").arg(m_shownName, number.trimmed()));
     } else {
         const QString why = QStringLiteral("The figure \"%1\" cannot be shown: %2.")
                                 .arg(entry->file, std::get<QString>(read));

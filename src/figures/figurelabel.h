@@ -41,6 +41,10 @@ public:
     // Drops the pictures read so far, which bounds what is kept.
     void forgetPictures();
 
+    // The figure shown: its name ("T-1") and what it shows in words; empty when none is.
+    const QString& shownName() const { return m_shownName; }
+    const QString& shownDescription() const { return m_shownDescription; }
+
 private:
     // The picture of a file, read once and scaled to the figure area, or why it cannot be
     // read.
@@ -51,6 +55,8 @@ private:
     QString m_folder;
     QHash<QString, QPixmap> m_pictures;
     QStringList m_toRead;
+    QString m_shownName;
+    QString m_shownDescription;
 };
 
 } // namespace figures

@@ -76,6 +76,16 @@ FigureTable figureTableFor(const pool::Database* database)
     if (numberColumn < 0 || fileColumn < 0 || handlingColumn < 0)
         return builtinFigureTable();
 
+    const pool::Table* texts = database->figureTexts();
+    const int textFileColumn = texts ? texts->columnIndex(pool::schema::figureFileField) : -1;
+    const int textColumn = texts ? texts->columnIndex(pool::schema::figureTextField) : -1;
+    auto descriptionOf = [&](const QString& file) {
+        if (textFileColumn < 0 || textColumn < 0)
+            return QString();
+        const qsizetype row = texts->findFirst(textFileColumn, file);
+        return row < 0 ? QString() : text::trimSpaces(texts->value(row, textColumn));
+    };
+
     FigureTable table;
     table.reserve(std::size_t(figures->rowCount()));
     for (qsizetype row = 0; row < figures->rowCount(); ++row) {
@@ -84,12 +94,22 @@ FigureTable figureTableFor(const pool::Database* database)
         if (number.isEmpty())
             continue;
         const QString handling = text::trimSpaces(figures->value(row, handlingColumn));
+        const QString file = text::trimSpaces(figures->value(row, fileColumn));
         // Corner is the handling that never resizes the window, so it is the safe default.
-        table.push_back({number, text::trimSpaces(figures->value(row, fileColumn)),
-                         handling.compare(u"fit", Qt::CaseInsensitive) == 0 ? Handling::Fit
-                                                                            : Handling::Corner});
+        table.push_back(
+            {number, file,
+             handling.compare(u"fit", Qt::CaseInsensitive) == 0 ? Handling::Fit : Handling::Corner,
+             descriptionOf(file)});
     }
     return table;
+}
+
+QString figureName(const FigureEntry& entry)
+{
+    const qsizetype slash = entry.file.lastIndexOf(u'/');
+    const QString file = entry.file.mid(slash + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    return dot > 0 ? file.left(dot) : file;
 }
 
 std::optional<QString> figureNameProblem(const QString& file)

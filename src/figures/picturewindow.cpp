@@ -70,6 +70,16 @@ std::optional<QString> PictureWindow::loadPicture(const QString& file)
 void PictureWindow::clearPicture()
 {
     m_image->setPixmap(QPixmap());
+    describePicture(QString(), QString());
+}
+
+void PictureWindow::describePicture(const QString& name, const QString& description)
+{
+    m_image->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("Figure %1").arg(name));
+    m_image->setAccessibleDescription(description);
+    m_image->setToolTip(window::plainToolTip(description));
+    // Said with the window's title when it opens, before the OK button that takes the focus.
+    setAccessibleDescription(description);
 }
 
 QMargins PictureWindow::frame() const

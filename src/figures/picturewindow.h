@@ -28,6 +28,9 @@ public:
     std::optional<QString> loadPicture(const QString& file);
     // Forgets the picture shown, so that no figure of another question can appear.
     void clearPicture();
+    // Names the picture shown for a screen reader ("Figure T-1") and says what it shows, as
+    // its accessible description and tooltip, and as the window's description.
+    void describePicture(const QString& name, const QString& description);
 
     // The whole window, frame and caption included, in pixels. Until the window manager
     // has framed the window, its frame is taken to be the assumed one (set it before each

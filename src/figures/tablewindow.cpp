@@ -31,6 +31,7 @@ TableWindow::TableWindow()
 
     m_richText->setObjectName(QStringLiteral("RichTextBox1"));
     m_richText->setReadOnly(true);
+    m_richText->setAccessibleName(QStringLiteral("Table"));
     m_richText->setGeometry(window::twipsRect(120, 240, 8655, 4575));
 }
 

@@ -139,6 +139,14 @@ RegularFile::OpenResult RegularFile::open(const QString& path)
     return RegularFile(fd, qint64(info.st_size));
 }
 
+bool RegularFile::isAt(const QString& path) const
+{
+    struct stat named {};
+    struct stat open {};
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(m_fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 std::variant<QByteArray, QString> RegularFile::read(qint64 maxBytes)
 {
     QByteArray bytes;

@@ -28,6 +28,10 @@ public:
     int descriptor() const { return m_fd; }
     qint64 size() const { return m_size; }
 
+    // Whether `path` names this very file now (a program that opens the file by its name
+    // checks so that it read the file that was checked).
+    bool isAt(const QString& path) const;
+
     // At most `maxBytes` from the current position, or the reason the read failed.
     std::variant<QByteArray, QString> read(qint64 maxBytes);
     // The file as a QIODevice (for readers such as QImageReader); takes the descriptor over.

@@ -3,6 +3,7 @@
 
 #include "files/regularfile.h"
 #include "jetreader.h"
+#include "question.h"
 #include "sqlitereader.h"
 #include "text/text.h"
 
@@ -44,12 +45,18 @@ FileFormat detectFormat(const QString& path)
 namespace {
 std::vector<TableRequest> schemaRequests()
 {
-    return {{schema::poolTable, schema::poolFields},
-            {schema::hintsTable, schema::hintsFields},
-            {schema::figuresTable, schema::figuresFields},
-            {schema::poolsTable, schema::poolsFields},
-            {schema::explanationsTable, schema::explanationsFields},
-            {schema::lineageTable, schema::lineageFields}};
+    // The texts stay in the file until a record is shown; numbers and keys, which finds,
+    // draws and counts go through, are kept in memory.
+    return {
+        {schema::poolTable, schema::poolFields, {schema::numberField, schema::answerNumberField}},
+        {schema::hintsTable, schema::hintsFields, {schema::hintNumberField}},
+        {schema::figuresTable, schema::figuresFields},
+        {schema::poolsTable, schema::poolsFields},
+        {schema::explanationsTable,
+         schema::explanationsFields,
+         {schema::numberField, schema::explanationFingerprintField}},
+        {schema::figureTextsTable, schema::figureTextsFields},
+        {schema::lineageTable, schema::lineageFields}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -157,16 +164,23 @@ const PoolPeriod* Database::poolOf(QChar element) const
 }
 
 Database::Database(QString path, Table pool, Table hints, std::optional<Table> figures,
-                   std::optional<Table> explanations, std::vector<PoolPeriod> pools,
-                   std::vector<PoolsRowProblem> poolsProblems)
+                   std::optional<Table> explanations, std::optional<Table> figureTexts,
+                   std::vector<PoolPeriod> pools, std::vector<PoolsRowProblem> poolsProblems)
     : m_path(std::move(path))
     , m_pool(std::move(pool))
     , m_hints(std::move(hints))
     , m_figures(std::move(figures))
     , m_explanations(std::move(explanations))
+    , m_figureTexts(std::move(figureTexts))
     , m_pools(std::move(pools))
     , m_poolsProblems(std::move(poolsProblems))
 {
+    // Here, on the thread that reads the database, so that a menu of the classes costs the
+    // window nothing.
+    for (QChar element : {u'T', u'G', u'E'}) {
+        if (hasQuestionsOf(m_pool, element))
+            m_classes.append(element);
+    }
 }
 
 Database::OpenResult Database::fromTables(const QString& path, std::vector<Table> tables)
@@ -181,6 +195,7 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                  {schema::figuresTable, schema::figuresFields, true},
                                  {schema::poolsTable, schema::poolsFields, true},
                                  {schema::explanationsTable, schema::explanationsFields, true},
+                                 {schema::figureTextsTable, schema::figureTextsFields, true},
                                  {schema::lineageTable, schema::lineageFields, true}};
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
@@ -204,12 +219,17 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
         explanations = std::move(*found);
         explanations->indexColumn(explanations->columnIndex(schema::numberField));
     }
+    std::optional<Table> figureTexts;
+    if (Table* found = findTable(tables, schema::figureTextsTable)) {
+        figureTexts = std::move(*found);
+        figureTexts->indexColumn(figureTexts->columnIndex(schema::figureFileField));
+    }
     pool.indexColumn(pool.columnIndex(schema::numberField));
     hints.indexColumn(hints.columnIndex(schema::hintNumberField));
     PoolsRows pools = readPools(findTable(tables, schema::poolsTable));
-    auto database = std::shared_ptr<Database>(
-        new Database(path, std::move(pool), std::move(hints), std::move(figures),
-                     std::move(explanations), std::move(pools.pools), std::move(pools.problems)));
+    auto database = std::shared_ptr<Database>(new Database(
+        path, std::move(pool), std::move(hints), std::move(figures), std::move(explanations),
+        std::move(figureTexts), std::move(pools.pools), std::move(pools.problems)));
     if (Table* found = findTable(tables, schema::lineageTable))
         database->m_lineage = std::move(*found);
     return std::shared_ptr<const Database>(std::move(database));
@@ -271,12 +291,6 @@ Database::OpenResult Database::open(const QString& path, const OpenOptions& opti
     const QString tooLarge = files::tooLargeReason(options.maxFileBytes);
     if (file.size() > options.maxFileBytes)
         return StoreError{path, tooLarge};
-    auto rest = file.read(options.maxFileBytes + 1 - std::get<QByteArray>(head).size());
-    if (auto* reason = std::get_if<QString>(&rest))
-        return StoreError{path, *reason};
-    QByteArray bytes = std::get<QByteArray>(head) + std::get<QByteArray>(rest);
-    if (bytes.size() > options.maxFileBytes)
-        return StoreError{path, tooLarge};
 
     // Changes still in the write-ahead log, or a transaction left half done beside its
     // rollback journal, are settled on private copies; the user's folder is only read.
@@ -288,13 +302,28 @@ Database::OpenResult Database::open(const QString& path, const OpenOptions& opti
     }
     const QByteArray& walBytes = std::get<QByteArray>(wal);
     const QByteArray& journalBytes = std::get<QByteArray>(journal);
-    if (!walBytes.isEmpty() || !journalBytes.isEmpty()) {
-        auto settled = applySQLiteLogs(bytes, walBytes, journalBytes, options.sqliteTimeoutMs,
-                                       options.maxFileBytes);
-        if (auto* reason = std::get_if<QString>(&settled))
+    if (walBytes.isEmpty() && journalBytes.isEmpty()) {
+        // Without logs the file is read in place, page by page.
+        ReadResult read = readSQLiteFile(path, schemaRequests(), options.sqliteTimeoutMs);
+        if (auto* reason = std::get_if<QString>(&read))
             return StoreError{path, *reason};
-        bytes = std::move(std::get<QByteArray>(settled));
+        // SQLite opened the file by its name: it must be the regular file checked above.
+        if (!file.isAt(path))
+            return StoreError{path, QStringLiteral("the file was replaced while it was read")};
+        return fromTables(path, std::move(std::get<std::vector<Table>>(read)));
     }
+
+    auto rest = file.read(options.maxFileBytes + 1 - std::get<QByteArray>(head).size());
+    if (auto* reason = std::get_if<QString>(&rest))
+        return StoreError{path, *reason};
+    QByteArray bytes = std::get<QByteArray>(head) + std::get<QByteArray>(rest);
+    if (bytes.size() > options.maxFileBytes)
+        return StoreError{path, tooLarge};
+    auto settled = applySQLiteLogs(bytes, walBytes, journalBytes, options.sqliteTimeoutMs,
+                                   options.maxFileBytes);
+    if (auto* reason = std::get_if<QString>(&settled))
+        return StoreError{path, *reason};
+    bytes = std::move(std::get<QByteArray>(settled));
     return fromSQLite(path, std::move(bytes), options);
 }
 

@@ -32,6 +32,11 @@ inline const QString figuresTable = QStringLiteral("Figures");
 inline const QString figureFileField = QStringLiteral("file");
 inline const QString figureHandlingField = QStringLiteral("handling");
 inline const QStringList figuresFields = {numberField, figureFileField, figureHandlingField};
+// What a figure shows, in words, for a learner who cannot see it: one row per figure file
+// named in Figures. Optional.
+inline const QString figureTextsTable = QStringLiteral("FigureTexts");
+inline const QString figureTextField = QStringLiteral("description");
+inline const QStringList figureTextsFields = {figureFileField, figureTextField};
 
 // One row per official pool in the database; dates as ISO text ("2026-07-01"), empty when
 // unknown. Optional: a database without it holds pools of unknown period.
@@ -118,6 +123,8 @@ public:
     const Table& hints() const { return m_hints; }
     const Table* figures() const { return m_figures ? &*m_figures : nullptr; }
     const Table* explanations() const { return m_explanations ? &*m_explanations : nullptr; }
+    // Indexed by file name; null in a database made before figures had descriptions.
+    const Table* figureTexts() const { return m_figureTexts ? &*m_figureTexts : nullptr; }
     const Table* lineage() const { return m_lineage ? &*m_lineage : nullptr; }
     // The pools the database names, in its record order, one per element: the first row of
     // each element counts. Empty when it names none. A date that is no date, and both dates
@@ -125,21 +132,26 @@ public:
     const std::vector<PoolPeriod>& pools() const { return m_pools; }
     // The pool of the element, or null.
     const PoolPeriod* poolOf(QChar element) const;
+    // Whether the pool holds a question of the class (T, G or E) that can be judged
+    // (hasQuestionsOf), found once when the database is read.
+    bool holdsClass(QChar element) const { return m_classes.contains(element); }
     // What of the Pools table is not used as it stands, row by row.
     const std::vector<PoolsRowProblem>& poolsProblems() const { return m_poolsProblems; }
 
 private:
     Database(QString path, Table pool, Table hints, std::optional<Table> figures,
-             std::optional<Table> explanations, std::vector<PoolPeriod> pools,
-             std::vector<PoolsRowProblem> poolsProblems);
+             std::optional<Table> explanations, std::optional<Table> figureTexts,
+             std::vector<PoolPeriod> pools, std::vector<PoolsRowProblem> poolsProblems);
 
     QString m_path;
     Table m_pool;
     Table m_hints;
     std::optional<Table> m_figures;
     std::optional<Table> m_explanations;
+    std::optional<Table> m_figureTexts;
     std::vector<PoolPeriod> m_pools;
     std::vector<PoolsRowProblem> m_poolsProblems;
+    QList<QChar> m_classes;
     std::optional<Table> m_lineage;
 };
 

@@ -46,7 +46,8 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
           createTable(schema::hintsTable, schema::hintsFields),
           createTable(schema::figuresTable, schema::figuresFields),
           createTable(schema::poolsTable, schema::poolsFields),
-          createTable(schema::explanationsTable, schema::explanationsFields)}) {
+          createTable(schema::explanationsTable, schema::explanationsFields),
+          createTable(schema::figureTextsTable, schema::figureTextsFields)}) {
         if (auto error = db.exec(create))
             return error;
     }
@@ -89,6 +90,15 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
         figure.bindText(2, record.file);
         figure.bindText(3, record.handling);
         if (auto error = figure.run())
+            return error;
+    }
+
+    Statement figureText =
+        db.prepare(insertInto(schema::figureTextsTable, schema::figureTextsFields));
+    for (const FigureTextRecord& record : contents.figureTexts) {
+        figureText.bindText(1, record.file);
+        figureText.bindText(2, record.description);
+        if (auto error = figureText.run())
             return error;
     }
 

@@ -31,16 +31,23 @@ struct FigureRecord {
     QString handling;
 };
 
+// A record of table FigureTexts: what the figure in `file` shows, in words.
+struct FigureTextRecord {
+    QString file;
+    QString description;
+};
+
 struct PoolContents {
     std::vector<QuestionRecord> questions; // in record order
     std::vector<FigureRecord> figures = {};
     std::vector<PoolPeriod> pools = {};
+    std::vector<FigureTextRecord> figureTexts = {};
     std::vector<LineageRecord> lineage = {};
 };
 
 // Writes a new SQLite question database with the tables of `schema` (pool, Hints, Figures,
-// Pools, Explanations and Lineage) into `path`, which must not hold a database yet. All of it is
-// written, or the error text is returned.
+// Pools, Explanations, FigureTexts and Lineage) into `path`, which must not hold a database yet.
+// All of it is written, or the error text is returned.
 std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents);
 
 } // namespace pool

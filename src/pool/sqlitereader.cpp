@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <mutex>
 #include <optional>
 
 namespace pool {
@@ -80,45 +81,140 @@ std::variant<QStringList, Error> storedColumns(Connection& db, const QString& ta
     return columns;
 }
 
+// The connection that the deferred columns of a database's tables are read through, kept
+// open as long as one of its tables is there.
+struct SharedConnection {
+    SharedConnection(Connection connection, int timeout)
+        : db(std::move(connection))
+        , timeoutMs(timeout)
+    {
+    }
+    std::mutex mutex;
+    Connection db;
+    int timeoutMs;
+};
+
+// One record's deferred columns by its rowid, with a statement prepared once.
+class DeferredSQLiteColumns : public DeferredColumns {
+public:
+    DeferredSQLiteColumns(std::shared_ptr<SharedConnection> shared, QByteArray select,
+                          int columnCount)
+        : m_shared(std::move(shared))
+        , m_select(std::move(select))
+        , m_columnCount(columnCount)
+    {
+    }
+    ~DeferredSQLiteColumns() override
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_statement.reset();
+    }
+
+    // The rowid of each row in turn, as the table is read.
+    void appendRowid(qint64 rowid) { m_rowids.push_back(rowid); }
+
+    std::optional<std::vector<QByteArray>> read(qsizetype row) override
+    {
+        if (row < 0 || row >= qsizetype(m_rowids.size()))
+            return std::nullopt;
+        const std::lock_guard lock(m_shared->mutex);
+        // Each read may take the time that opening took; a file that broke since fails.
+        m_shared->db.setDeadline(sqlite::CpuDeadline(m_shared->timeoutMs));
+        if (!m_statement)
+            m_statement = m_shared->db.prepare(m_select);
+        Statement& stmt = *m_statement;
+        stmt.reset();
+        stmt.bindInt(1, m_rowids[std::size_t(row)]);
+        if (!stmt.step())
+            return std::nullopt;
+        std::vector<QByteArray> values;
+        values.reserve(std::size_t(m_columnCount));
+        for (int i = 0; i < m_columnCount; ++i)
+            values.push_back(stmt.columnUtf8(i).toByteArray());
+        stmt.reset();
+        return values;
+    }
+
+private:
+    std::shared_ptr<SharedConnection> m_shared;
+    QByteArray m_select;
+    int m_columnCount;
+    std::vector<qint64> m_rowids;
+    std::optional<Statement> m_statement;
+};
+
 // Appends the table to `out`; gives the reason when it cannot be read.
-std::optional<QString> readTable(Connection& db, const QString& storedName,
-                                 const TableRequest& request, int timeoutMs,
+std::optional<QString> readTable(const std::shared_ptr<SharedConnection>& shared,
+                                 const QString& storedName, const TableRequest& request,
                                  std::vector<Table>& out)
 {
+    Connection& db = shared->db;
+    const int timeoutMs = shared->timeoutMs;
     const std::variant<QStringList, Error> stored = storedColumns(db, storedName);
     if (const auto* error = std::get_if<Error>(&stored))
         return failure(*error, timeoutMs);
     QStringList present;
-    QByteArray selected;
+    QByteArray kept;
+    QByteArray deferred;
+    QList<int> deferredColumns;
     for (const QString& wanted : request.columns) {
         for (const QString& column : std::get<QStringList>(stored)) {
             if (column.compare(wanted, Qt::CaseInsensitive) == 0) {
+                const bool keep = request.keptColumns.isEmpty() ||
+                                  request.keptColumns.contains(wanted, Qt::CaseInsensitive);
+                QByteArray& list = keep ? kept : deferred;
+                list += (list.isEmpty() ? "" : ", ") + quoted(column);
+                if (!keep)
+                    deferredColumns.append(int(present.size()));
                 present.append(wanted);
-                selected += (selected.isEmpty() ? "" : ", ") + quoted(column);
                 break;
             }
         }
     }
-    Table table(request.name, present);
     if (present.isEmpty()) {
         // The schema check names the missing field.
-        out.push_back(std::move(table));
+        out.emplace_back(request.name, present);
         return std::nullopt;
     }
 
-    // rowid order is the order the records were stored in; a table without rowid is read
-    // in the order SQLite gives.
+    // rowid order is the order the records were stored in. A table without rowid is read
+    // whole, in the order SQLite gives. The lengths of the deferred values are asked for
+    // so that SQLite checks them against its limits now, as a whole read would: a file
+    // with a value too long is refused when it is opened, not when the value is shown.
     const QByteArray from = " FROM " + quoted(storedName);
-    Statement stmt = db.prepare("SELECT " + selected + from + " ORDER BY rowid");
-    if (stmt.error())
-        stmt = db.prepare("SELECT " + selected + from);
+    QByteArray lengths;
+    for (const QByteArray& column : deferred.split(','))
+        lengths += ", length(CAST(" + column.trimmed() + " AS BLOB))";
+    Statement stmt =
+        db.prepare("SELECT rowid" + (kept.isEmpty() ? "" : ", " + kept) +
+                   (deferred.isEmpty() ? QByteArray() : lengths) + from + " ORDER BY rowid");
+    const bool withRowids = !stmt.error();
+    if (!withRowids) {
+        // Read whole: the columns in the table's order.
+        deferredColumns.clear();
+        QByteArray all;
+        for (const QString& column : present)
+            all += (all.isEmpty() ? "" : ", ") + quoted(column);
+        stmt = db.prepare("SELECT " + all + from);
+    }
     if (stmt.error())
         return failure(*stmt.error(), timeoutMs);
 
-    std::vector<QByteArrayView> values(std::size_t(present.size()));
+    std::unique_ptr<DeferredSQLiteColumns> reader;
+    DeferredSQLiteColumns* rowids = nullptr;
+    if (!deferredColumns.isEmpty()) {
+        reader = std::make_unique<DeferredSQLiteColumns>(
+            shared, "SELECT " + deferred + from + " WHERE rowid = ?1", int(deferredColumns.size()));
+        rowids = reader.get();
+    }
+    Table table(request.name, present, deferredColumns, std::move(reader));
+    const int first = withRowids ? 1 : 0;
+    std::vector<QByteArrayView> values(std::size_t(present.size() - deferredColumns.size()));
     while (stmt.step()) {
+        if (rowids)
+            rowids->appendRowid(stmt.columnInt(0));
         for (int i = 0; i < int(values.size()); ++i)
-            values[std::size_t(i)] = stmt.columnUtf8(i);
+            values[std::size_t(i)] = stmt.columnUtf8(first + i);
         if (!table.appendRow(values))
             return QStringLiteral("table \"%1\" is too large").arg(request.name);
     }
@@ -138,14 +234,15 @@ QString kindInWords(const QString& type)
 }
 } // namespace
 
-ReadResult readSQLiteTables(QByteArray database, const std::vector<TableRequest>& requests,
-                            int timeoutMs)
+namespace {
+ReadResult readOpenedTables(Connection::OpenResult opened,
+                            const std::vector<TableRequest>& requests, int timeoutMs)
 {
-    Connection::OpenResult opened =
-        Connection::openUntrusted(std::move(database), sqlite::CpuDeadline(timeoutMs));
     if (const auto* error = std::get_if<Error>(&opened))
         return failure(*error, timeoutMs);
-    Connection& db = std::get<Connection>(opened);
+    auto shared =
+        std::make_shared<SharedConnection>(std::get<Connection>(std::move(opened)), timeoutMs);
+    Connection& db = shared->db;
 
     std::vector<Table> tables;
     for (const TableRequest& request : requests) {
@@ -158,10 +255,26 @@ ReadResult readSQLiteTables(QByteArray database, const std::vector<TableRequest>
         if (stored->type != u"table")
             return damaged(QStringLiteral("\"%1\" is %2, not a table")
                                .arg(stored->name, kindInWords(stored->type)));
-        if (auto reason = readTable(db, stored->name, request, timeoutMs, tables))
+        if (auto reason = readTable(shared, stored->name, request, tables))
             return *reason;
     }
     return tables;
+}
+} // namespace
+
+ReadResult readSQLiteTables(QByteArray database, const std::vector<TableRequest>& requests,
+                            int timeoutMs)
+{
+    return readOpenedTables(
+        Connection::openUntrusted(std::move(database), sqlite::CpuDeadline(timeoutMs)), requests,
+        timeoutMs);
+}
+
+ReadResult readSQLiteFile(const QString& path, const std::vector<TableRequest>& requests,
+                          int timeoutMs)
+{
+    return readOpenedTables(Connection::openUntrustedInPlace(path, sqlite::CpuDeadline(timeoutMs)),
+                            requests, timeoutMs);
 }
 
 std::variant<QByteArray, QString> applySQLiteLogs(const QByteArray& database, const QByteArray& wal,

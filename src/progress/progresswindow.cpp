@@ -8,6 +8,7 @@
 #include "pool/questionnumber.h"
 #include "recorder.h"
 #include "text/text.h"
+#include "transfer.h"
 #include "window/dialogs.h"
 #include "window/labels.h"
 #include "window/secondarywindow.h"
@@ -16,8 +17,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeAxis>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
@@ -25,10 +29,14 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <array>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -40,6 +48,8 @@ constexpr qsizetype kLongestPoolName = 80;
 // A text of the question database in a table cell: whole in its tool tip.
 constexpr qsizetype kLongestCellText = 200;
 const QSize kDesignSize(920, 720);
+// A chart's least height: the window stays within a screen 600 pixels high.
+constexpr int kChartHeight = 220;
 
 QTableWidget* readOnlyTable(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -72,7 +82,7 @@ QChartView* chartView(QWidget* parent, const char* name)
 {
     auto* view = named(new QChartView(parent), name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(260);
+    view->setMinimumHeight(kChartHeight);
     return view;
 }
 
@@ -98,7 +108,7 @@ frmProgress::~frmProgress() = default;
 
 void frmProgress::createControls()
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     QLabel* poolLabel = window::plainLabel(this, "progressPoolLabel", QStringLiteral("&Pool:"));
     m_poolChoice = named(new QComboBox(this), "progressPool");
@@ -107,19 +117,85 @@ void frmProgress::createControls()
     m_poolChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_poolChoice->setMinimumContentsLength(24);
     poolLabel->setBuddy(m_poolChoice);
+    QLabel* classLabel = window::plainLabel(this, "progressClassLabel", QStringLiteral("C&lass:"));
+    m_classChoice = named(new QComboBox(this), "progressClass");
+    m_classChoice->setAccessibleName(QStringLiteral("Class"));
+    classLabel->setBuddy(m_classChoice);
     m_summary = window::plainLabel(this, "progressSummary");
     top->addWidget(poolLabel);
     top->addWidget(m_poolChoice, 1);
+    top->addWidget(classLabel);
+    top->addWidget(m_classChoice);
     top->addWidget(m_summary, 1);
-    layout->addLayout(top);
+    outer->addLayout(top);
     // Shown only when a pool in use took the place of an earlier edition.
     m_carryOver = window::plainLabel(this, "progressCarryOver");
     m_carryOver->setWordWrap(true);
+    m_carryOver->setFocusPolicy(Qt::TabFocus);
     m_carryOver->hide();
-    layout->addWidget(m_carryOver);
+    outer->addWidget(m_carryOver);
+
+    // The pass chance and what goes with it scroll on a low screen, so that the figures and
+    // the buttons below always show. (The figures stay outside: a scroll area would lay the
+    // charts out again and again as the window first shows.)
+    auto* scroll = named(new QScrollArea(this), "progressScroll");
+    scroll->setAccessibleName(QStringLiteral("Pass chance"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* content = named(new QWidget(scroll), "progressContent");
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_passChance = window::plainLabel(content, "progressPassChance");
+    m_passChance->setWordWrap(true);
+    m_passChance->setFocusPolicy(Qt::TabFocus);
+    QFont large = m_passChance->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large.setBold(true);
+    m_passChance->setFont(large);
+    m_passChance->setToolTip(
+        QStringLiteral("How likely you are to pass the class's exam today, from your answers in "
+                       "every window. The range says how sure that is."));
+    layout->addWidget(m_passChance);
+    m_studyNext = window::wrappedLabel(content, "progressStudyNext");
+    m_studyNext->setFocusPolicy(Qt::TabFocus);
+    m_studyNext->setToolTip(QStringLiteral("The groups whose questions raise your expected score "
+                                           "most for each question you learn"));
+    m_studyNextGroups = named(new QPushButton(QStringLiteral("Study the &next groups"), content),
+                              "progressStudyNextGroups");
+    m_studyNextGroups->setAccessibleName(QStringLiteral("Study the next groups"));
+    m_studyNextGroups->setAccessibleDescription(
+        QStringLiteral("Starts a study session over the questions still to learn of the groups "
+                       "named to study next"));
+    auto* nextRow = new QHBoxLayout;
+    nextRow->addWidget(m_studyNext, 1);
+    nextRow->addWidget(m_studyNextGroups, 0, Qt::AlignTop);
+    layout->addLayout(nextRow);
+
+    m_examDateRow = named(new QWidget(content), "progressExamDateRow");
+    m_examDateRow->setAccessibleName(QStringLiteral("Exam date"));
+    auto* dateRow = new QHBoxLayout(m_examDateRow);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    m_examDateSet =
+        named(new QCheckBox(QStringLiteral("Exam &date:"), m_examDateRow), "progressExamDateSet");
+    m_examDateSet->setAccessibleName(QStringLiteral("Exam date set"));
+    m_examDate = named(new QDateEdit(m_examDateRow), "progressExamDate");
+    m_examDate->setAccessibleName(QStringLiteral("Exam date"));
+    m_examDate->setCalendarPopup(true);
+    m_examDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_examDatePlan = window::wrappedLabel(m_examDateRow, "progressExamDatePlan");
+    m_examDatePlan->setAccessibleDescription(QStringLiteral("What the exam date leaves to do"));
+    m_examDatePlan->setFocusPolicy(Qt::TabFocus);
+    dateRow->addWidget(m_examDateSet);
+    dateRow->addWidget(m_examDate);
+    dateRow->addWidget(m_examDatePlan, 1);
+    layout->addWidget(m_examDateRow);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
 
     m_tabs = named(new QTabWidget(this), "progressTabs");
-    layout->addWidget(m_tabs, 1);
+    outer->addWidget(m_tabs, 1);
 
     m_scores = chartView(m_tabs, "progressScores");
     m_tabs->addTab(m_scores, QStringLiteral("Exam &scores"));
@@ -180,12 +256,29 @@ void frmProgress::createControls()
     m_forget =
         named(new QPushButton(QStringLiteral("&Forget progress\u2026"), this), "progressForget");
     auto* close = named(new QPushButton(QStringLiteral("&Close"), this), "progressClose");
+    m_export =
+        named(new QPushButton(QStringLiteral("Ex&port Progress\u2026"), this), "progressExport");
+    m_import =
+        named(new QPushButton(QStringLiteral("&Import Progress\u2026"), this), "progressImport");
     bottom->addWidget(m_forget);
+    m_syncFolder =
+        named(new QPushButton(QStringLiteral("S&ync Folder\u2026"), this), "progressSyncFolder");
+    bottom->addWidget(m_export);
+    bottom->addWidget(m_import);
+    bottom->addWidget(m_syncFolder);
     bottom->addStretch(1);
     bottom->addWidget(close);
-    layout->addLayout(bottom);
+    outer->addLayout(bottom);
 
     connect(m_poolChoice, &QComboBox::activated, this, &frmProgress::choosePool);
+    connect(m_classChoice, &QComboBox::activated, this, &frmProgress::chooseClass);
+    connect(m_studyNextGroups, &QPushButton::clicked, this, &frmProgress::studyNextGroups);
+    connect(m_examDateSet, &QCheckBox::clicked, this,
+            [this](bool set) { setExamDate(set, m_examDate->date()); });
+    connect(m_examDate, &QDateEdit::dateChanged, this, [this](QDate date) {
+        if (m_examDateSet->isChecked())
+            setExamDate(true, date);
+    });
     connect(m_studyThese, &QPushButton::clicked, this, &frmProgress::studyWeakQuestions);
     connect(m_studyWeak, &QPushButton::clicked, this, &frmProgress::studyWeak);
     connect(m_weakTable, &QTableWidget::cellDoubleClicked, this,
@@ -195,6 +288,9 @@ void frmProgress::createControls()
     connect(m_examTable, &QTableWidget::cellDoubleClicked, this,
             [this](int row) { reviewExam(row); });
     connect(m_forget, &QPushButton::clicked, this, &frmProgress::forgetProgress);
+    connect(m_export, &QPushButton::clicked, this, &frmProgress::exportProgress);
+    connect(m_import, &QPushButton::clicked, this, &frmProgress::importProgress);
+    connect(m_syncFolder, &QPushButton::clicked, this, &frmProgress::chooseSyncFolder);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     window::placeAtDesignedSize(this, kDesignSize);
 }
@@ -248,53 +344,175 @@ void frmProgress::showFigures()
     const bool inUse = m_poolChoice->currentIndex() == 0;
     m_weak = progress::weakQuestions(m_history, m_pools);
     m_exams = progress::examResults(m_history, m_pools);
-    const QStringList alsoShow =
-        inUse && m_database ? progress::subelementsOf(*m_database) : QStringList();
-    const std::vector<progress::SubelementShare> shares =
-        progress::subelementShares(m_history, m_pools, alsoShow);
     int answered = 0;
-    for (const progress::SubelementShare& share : shares)
-        answered += share.answered;
+    for (const progress::History::Answer& answer : m_history.answers)
+        answered += m_pools.contains(answer.pool) ? 1 : 0;
     m_summary->setText(QStringLiteral("%1 answers, %2 practice exams, %3 weak questions")
                            .arg(answered)
                            .arg(m_exams.size())
                            .arg(m_weak.size()));
     showScoreChart(m_exams);
-    showShareChart(shares);
     showWeakQuestions();
     m_studyThese->setEnabled(inUse && !m_weak.empty());
     m_studyWeak->setEnabled(inUse && !m_weak.empty());
     showExamHistory(m_exams);
+
+    // Only classes with answers are offered; the one shown stays when it can.
+    const QChar shown = m_class;
+    m_classes = progress::classesWithAnswers(m_history, m_pools);
+    m_classChoice->clear();
+    for (QChar element : m_classes)
+        m_classChoice->addItem(progress::elementName(element));
+    m_classChoice->setEnabled(!m_classes.empty());
+    const auto kept = std::find(m_classes.begin(), m_classes.end(), shown);
+    chooseClass(kept == m_classes.end() ? 0 : int(kept - m_classes.begin()));
+}
+
+void frmProgress::chooseClass(int index)
+{
+    const bool known = index >= 0 && index < int(m_classes.size());
+    m_class = known ? m_classes[std::size_t(index)] : QChar();
+    if (known)
+        m_classChoice->setCurrentIndex(index);
+    showClassFigures();
+}
+
+void frmProgress::showClassFigures()
+{
+    showPassChance();
+    showExamDate();
+    std::vector<progress::SubelementShare> shares;
+    if (!m_class.isNull()) {
+        const bool inUse = m_poolChoice->currentIndex() == 0;
+        const QStringList alsoShow =
+            inUse && m_database ? progress::subelementsOf(*m_database) : QStringList();
+        for (const progress::SubelementShare& share :
+             progress::subelementShares(m_history, m_pools, alsoShow)) {
+            if (pool::elementOf(share.subelement) == m_class)
+                shares.push_back(share);
+        }
+    }
+    showShareChart(shares);
+}
+
+void frmProgress::showPassChance()
+{
+    m_estimate.reset();
+    QString chance;
+    QString next;
+    if (m_class.isNull()) {
+        chance = progress::noEstimateText();
+    } else if (m_poolChoice->currentIndex() != 0 || !m_database) {
+        chance = QStringLiteral("%1: the pass chance is estimated for the pools in use only.")
+                     .arg(progress::elementName(m_class));
+    } else {
+        m_estimate = progress::estimatePass(progress::liveQuestions(*m_database, m_class),
+                                            progress::answersOfClass(m_history, m_pools, m_class));
+        if (!m_estimate) {
+            chance = QStringLiteral("%1: %2").arg(progress::elementName(m_class),
+                                                  progress::noEstimateText());
+        } else {
+            chance =
+                QStringLiteral("%1 \u2013 %2")
+                    .arg(progress::elementName(m_class), progress::passChanceText(*m_estimate));
+            next = progress::studyNextText(*m_estimate);
+            for (const QString& group : m_estimate->studyNext) {
+                const auto found = std::find_if(
+                    m_estimate->groups.begin(), m_estimate->groups.end(),
+                    [&group](const progress::GroupChance& g) { return g.group == group; });
+                const QString topic = pool::TopicOfQuestion(group).value_or(QString());
+                next += QStringLiteral("\n%1 %2: %3 of %4 questions still to learn, now %5 right")
+                            .arg(group, topic)
+                            .arg(found->toStudy)
+                            .arg(found->questions)
+                            .arg(progress::percentText(found->chance));
+            }
+        }
+    }
+    m_passChance->setText(chance);
+    m_passChance->setAccessibleName(chance);
+    window::setWrappedText(m_studyNext, next);
+    m_studyNext->setAccessibleName(next);
+    m_studyNext->setVisible(!next.isEmpty());
+    m_studyNextGroups->setVisible(!next.isEmpty());
+}
+
+void frmProgress::showExamDate()
+{
+    m_examDateRow->setVisible(m_estimate.has_value());
+    if (!m_estimate)
+        return;
+    QString stored;
+    m_recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+        auto read = store.setting(progress::examDateSetting(m_class));
+        if (auto* value = std::get_if<QString>(&read))
+            stored = *value;
+        return std::nullopt;
+    });
+    const QDate date = QDate::fromString(stored, Qt::ISODate);
+    const QSignalBlocker quietSet(m_examDateSet);
+    const QSignalBlocker quietDate(m_examDate);
+    m_examDateSet->setChecked(date.isValid());
+    m_examDate->setDate(date.isValid() ? date : QDate::currentDate().addDays(28));
+    showExamDatePlan();
+}
+
+void frmProgress::setExamDate(bool set, QDate date)
+{
+    if (m_class.isNull() || (set && !date.isValid()))
+        return;
+    m_recorder.keepSetting(progress::examDateSetting(m_class),
+                           set ? date.toString(Qt::ISODate) : QString());
+    const QSignalBlocker quietSet(m_examDateSet);
+    const QSignalBlocker quietDate(m_examDate);
+    m_examDateSet->setChecked(set);
+    if (set)
+        m_examDate->setDate(date);
+    showExamDatePlan();
+}
+
+void frmProgress::showExamDatePlan()
+{
+    m_examDate->setEnabled(m_examDateSet->isChecked());
+    QString text;
+    if (m_estimate && m_examDateSet->isChecked()) {
+        int unseen = 0;
+        for (const progress::QuestionChance& question : m_estimate->questions)
+            unseen += question.answers == 0 ? 1 : 0;
+        const pool::PoolPeriod* period = m_database ? m_database->poolOf(m_class) : nullptr;
+        const QDate validTo = period ? period->validTo : QDate();
+        text = progress::examDateText(
+            progress::examDatePlan(QDate::currentDate(), m_examDate->date(), unseen, validTo),
+            unseen, validTo);
+    }
+    window::setWrappedText(m_examDatePlan, text);
+    m_examDatePlan->setAccessibleName(text);
 }
 
 void frmProgress::showScoreChart(const std::vector<progress::ExamResult>& results)
 {
     auto* chart = new QChart;
     chart->setTitle(results.empty() ? QStringLiteral("Practice exam scores: no exams yet")
-                                    : QStringLiteral("Practice exam scores"));
+                                    : QStringLiteral("Practice exam scores, by exam"));
     m_scores->setChart(chart);
     if (results.empty())
         return;
     std::map<int, std::vector<const progress::ExamResult*>> byElement;
-    qint64 first = results.front().finishedAtMs;
-    qint64 last = first;
+    std::size_t longest = 0;
     int most = 0;
     for (const progress::ExamResult& result : results) {
-        byElement[pool::elementRank(result.element)].push_back(&result);
-        first = std::min(first, result.finishedAtMs);
-        last = std::max(last, result.finishedAtMs);
+        auto& exams = byElement[pool::elementRank(result.element)];
+        exams.push_back(&result);
+        longest = std::max(longest, exams.size());
         most = std::max(most, result.questionCount);
     }
-    // Some room on either side, so that no exam sits on the chart's edge; exams of one
-    // afternoon are told apart by their time.
-    constexpr qint64 kHourMs = 60 * 60 * 1000;
-    const qint64 span = last - first;
-    const qint64 margin = std::max(span / 10, kHourMs / 12);
-    first -= margin;
-    last += margin;
-    auto* time = new QDateTimeAxis;
-    time->setFormat(span < 48 * kHourMs ? QStringLiteral("MMM d HH:mm") : QStringLiteral("MMM d"));
-    time->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
+    auto* number = new QValueAxis;
+    number->setRange(0.5, double(longest) + 0.5);
+    number->setLabelFormat(QStringLiteral("%d"));
+    number->setTickType(QValueAxis::TicksDynamic);
+    number->setTickAnchor(1);
+    number->setTickInterval(std::max(1.0, std::ceil(double(longest) / 10.0)));
+    number->setTitleText(QStringLiteral("Practice exam"));
     auto* score = new QValueAxis;
     score->setRange(0, most);
     score->setLabelFormat(QStringLiteral("%d"));
@@ -302,45 +520,80 @@ void frmProgress::showScoreChart(const std::vector<progress::ExamResult>& result
     score->setTickAnchor(0);
     score->setTickInterval(5);
     score->setTitleText(QStringLiteral("Questions right"));
-    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(number, Qt::AlignBottom);
     chart->addAxis(score, Qt::AlignLeft);
+    // Pass lines of the same height (Technician and General both ask 26 of 35) each show,
+    // drawn in their class's colour and a dash of their own.
+    const std::array<Qt::PenStyle, 3> dashes = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+    std::size_t dash = 0;
+    QStringList described;
     for (const auto& [rank, exams] : byElement) {
         const QString name = progress::elementName(exams.front()->element);
         auto* scores = new QLineSeries;
         scores->setName(name);
         scores->setPointsVisible(true);
-        for (const progress::ExamResult* exam : exams)
-            scores->append(double(exam->finishedAtMs), exam->score);
+        QStringList tips;
+        for (std::size_t i = 0; i < exams.size(); ++i) {
+            const progress::ExamResult& exam = *exams[i];
+            scores->append(double(i + 1), exam.score);
+            tips << QStringLiteral("%1 exam %2, %3: %4 of %5, %6")
+                        .arg(name)
+                        .arg(i + 1)
+                        .arg(progress::localTimeText(exam.finishedAtMs))
+                        .arg(exam.score)
+                        .arg(exam.questionCount)
+                        .arg(exam.passed ? QStringLiteral("passed") : QStringLiteral("not passed"));
+        }
+        connect(scores, &QLineSeries::hovered, m_scores, [tips](const QPointF& point, bool over) {
+            const qsizetype at = qRound(point.x()) - 1;
+            if (over && at >= 0 && at < tips.size())
+                QToolTip::showText(QCursor::pos(), tips[at]);
+            else
+                QToolTip::hideText();
+        });
+        described << tips.back();
         auto* passLine = new QLineSeries;
         const int passMark = exams.back()->passMark;
         passLine->setName(QStringLiteral("%1 pass mark (%2)").arg(name).arg(passMark));
-        passLine->append(double(first), passMark);
-        passLine->append(double(last), passMark);
+        passLine->append(0.5, passMark);
+        passLine->append(double(longest) + 0.5, passMark);
         for (QLineSeries* series : {scores, passLine}) {
             chart->addSeries(series);
-            series->attachAxis(time);
+            series->attachAxis(number);
             series->attachAxis(score);
         }
         QPen dashed = passLine->pen();
         dashed.setColor(scores->color());
-        dashed.setStyle(Qt::DashLine);
+        dashed.setStyle(dashes[dash++ % dashes.size()]);
         passLine->setPen(dashed);
     }
+    m_scores->setAccessibleDescription(QStringLiteral("Latest: %1").arg(described.join(u';')));
 }
 
 void frmProgress::showShareChart(const std::vector<progress::SubelementShare>& shares)
 {
     auto* chart = new QChart;
-    chart->setTitle(shares.empty() ? QStringLiteral("Right answers per subelement: none yet")
-                                   : QStringLiteral("Right answers per subelement, in percent "
-                                                    "(answers in brackets)"));
+    chart->setTitle(shares.empty()
+                        ? QStringLiteral("Right answers per subelement: none yet")
+                        : QStringLiteral("%1: right answers per subelement, in percent (answers, "
+                                         "and expected exam points of the subelement's)")
+                              .arg(progress::elementName(m_class)));
     chart->legend()->hide();
     m_shares->setChart(chart);
     // Room for each bar and its label.
-    constexpr int kBarHeight = 22;
-    m_shares->setMinimumHeight(std::max(260, 110 + kBarHeight * int(shares.size())));
+    constexpr int kBarHeight = 26;
+    m_shares->setMinimumHeight(std::max(kChartHeight, 110 + kBarHeight * int(shares.size())));
     if (shares.empty())
         return;
+    // Each subelement's expected exam points: the sum of its groups' chances.
+    std::map<QString, std::pair<double, int>> points;
+    if (m_estimate) {
+        for (const progress::GroupChance& group : m_estimate->groups) {
+            auto& [expected, groups] = points[pool::subelementOf(group.group)];
+            expected += group.chance;
+            groups += 1;
+        }
+    }
     auto* set = new QBarSet(QStringLiteral("Right answers"));
     set->setColor(QColor(0x8c, 0xb8, 0xe6));
     set->setLabelColor(Qt::black);
@@ -348,7 +601,16 @@ void frmProgress::showShareChart(const std::vector<progress::SubelementShare>& s
     // The bars run from top to bottom in the pools' order.
     for (auto share = shares.rbegin(); share != shares.rend(); ++share) {
         set->append(share->answered == 0 ? 0.0 : 100.0 * share->right / share->answered);
-        categories << QStringLiteral("%1 (%2)").arg(share->subelement).arg(share->answered);
+        QString category = share->subelement;
+        if (const std::optional<QString> topic = pool::TopicOfQuestion(share->subelement))
+            category += u' ' + *topic;
+        category += QStringLiteral(" (%1").arg(share->answered);
+        const auto found = points.find(share->subelement);
+        if (found != points.end())
+            category += QStringLiteral(" \u00b7 %1 of %2")
+                            .arg(found->second.first, 0, 'f', 1)
+                            .arg(found->second.second);
+        categories << category + u')';
     }
     auto* series = new QHorizontalBarSeries;
     series->append(set);
@@ -471,6 +733,13 @@ void frmProgress::studyWeak()
                                   .arg(pool::elementName(element)));
 }
 
+void frmProgress::studyNextGroups()
+{
+    if (m_estimate && !m_estimate->studyNext.isEmpty())
+        emit studyRequested(progress::questionsToStudyNext(*m_estimate),
+                            progress::studyNextTitle(*m_estimate));
+}
+
 void frmProgress::reviewExam(int row)
 {
     if (row < 0 || row >= int(m_exams.size()))
@@ -490,4 +759,69 @@ void frmProgress::forgetProgress()
         m_dialogs.message(this, QStringLiteral("Nothing was forgotten. %1").arg(fault->message()));
     }
     reload();
+}
+
+namespace {
+// The transfer on the recording thread; its report, or why it failed.
+progress::TransferResult
+transfer(progress::Recorder& recorder,
+         progress::TransferResult (*what)(progress::Store&, const QString&), const QString& path)
+{
+    progress::TransferResult result;
+    if (const std::optional<progress::Fault> fault =
+            recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+                result = what(store, path);
+                return std::nullopt;
+            })) {
+        return fault->message();
+    }
+    return result;
+}
+} // namespace
+
+void frmProgress::exportProgress()
+{
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("vorpella-progress-%1.jsonl")
+                                  .arg(QDate::currentDate().toString(Qt::ISODate)));
+    const QString path = m_dialogs.saveFileName(this, QStringLiteral("Export Progress"), suggested);
+    if (path.isEmpty())
+        return;
+    const progress::TransferResult result = transfer(m_recorder, progress::exportProgress, path);
+    if (const auto* failure = std::get_if<QString>(&result)) {
+        m_dialogs.message(this, QStringLiteral("Nothing was exported. %1").arg(*failure));
+        return;
+    }
+    m_dialogs.message(this, QStringLiteral("Your progress was written to \"%1\":\n%2")
+                                .arg(path, std::get<QStringList>(result).join(u'\n')));
+}
+
+void frmProgress::importProgress()
+{
+    const QString path = m_dialogs.openFileName(this, QStringLiteral("Import Progress"), QString());
+    if (path.isEmpty())
+        return;
+    const progress::TransferResult result = transfer(m_recorder, progress::importProgress, path);
+    if (const auto* failure = std::get_if<QString>(&result)) {
+        m_dialogs.message(this, QStringLiteral("Nothing was imported. %1").arg(*failure));
+        return;
+    }
+    reload();
+    m_dialogs.message(
+        this,
+        QStringLiteral("From \"%1\":\n%2").arg(path, std::get<QStringList>(result).join(u'\n')));
+}
+
+void frmProgress::chooseSyncFolder()
+{
+    const QString current = m_recorder.syncFolder();
+    const QString folder = m_dialogs.folderName(this, QStringLiteral("Sync Folder"), current);
+    if (folder.isEmpty() || folder == current)
+        return;
+    m_recorder.setSyncFolder(folder);
+    m_dialogs.message(this, QStringLiteral("Your progress is shared through \"%1\" from now on: "
+                                           "each computer adds its answers to a file of its own "
+                                           "there, and reads those of the others at start and "
+                                           "whenever the folder changes.")
+                                .arg(folder));
 }

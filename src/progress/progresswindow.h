@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "passchance.h"
 #include "readiness.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -44,17 +47,35 @@ public:
     // Reads the history again and shows it.
     void reload();
     void choosePool(int index);
+    // Shows the pass chance and the subelements of the class at this index of the class
+    // chooser.
+    void chooseClass(int index);
+    // The class whose pass chance is shown; null when no class has answers.
+    QChar shownClass() const { return m_class; }
+    // Sets or clears the date of the shown class's exam, kept in the progress store.
+    void setExamDate(bool set, QDate date);
+    // The pass chance shown; nothing without answers or for an older pool.
+    const std::optional<progress::PassEstimate>& estimate() const { return m_estimate; }
     // Adds the weak questions to the quiz window's missed list.
     void studyWeakQuestions();
     // Asks for a study session over the weak questions (of the first one's class).
     void studyWeak();
     void showWeakQuestion(int row);
+    // Asks for a study session over the groups the pass chance names to study next.
+    void studyNextGroups();
     // Asks for the review of the exam on that row of the history (examReviewRequested).
     void reviewExam(int row);
     // The recorded history as last read.
     const progress::History& history() const { return m_history; }
     // Asks, then empties the store.
     void forgetProgress();
+    // Asks for a file, writes every answer and exam to it, and says how many.
+    void exportProgress();
+    // Asks for a progress file, adds what the store does not hold yet, and says what it read
+    // and added.
+    void importProgress();
+    // Asks for the folder to share progress through with the learner's other computers.
+    void chooseSyncFolder();
 
 signals:
     // The learner asked to add these numbers to the quiz window's missed list.
@@ -67,6 +88,11 @@ signals:
 private:
     void createControls();
     void showFigures();
+    void showClassFigures();
+    void showPassChance();
+    // The shown class's exam date as the store keeps it, and what it leaves to do.
+    void showExamDate();
+    void showExamDatePlan();
     void showScoreChart(const std::vector<progress::ExamResult>& results);
     void showShareChart(const std::vector<progress::SubelementShare>& shares);
     void showWeakQuestions();
@@ -84,9 +110,20 @@ private:
     progress::PoolSet m_pools;
     std::vector<progress::WeakQuestion> m_weak;
     std::vector<progress::ExamResult> m_exams;
+    std::vector<QChar> m_classes;
+    QChar m_class;
+    std::optional<progress::PassEstimate> m_estimate;
 
     QComboBox* m_poolChoice = nullptr;
     QLabel* m_summary = nullptr;
+    QComboBox* m_classChoice = nullptr;
+    QLabel* m_passChance = nullptr;
+    QLabel* m_studyNext = nullptr;
+    QPushButton* m_studyNextGroups = nullptr;
+    QWidget* m_examDateRow = nullptr;
+    QCheckBox* m_examDateSet = nullptr;
+    QDateEdit* m_examDate = nullptr;
+    QLabel* m_examDatePlan = nullptr;
     QLabel* m_carryOver = nullptr;
     QTabWidget* m_tabs = nullptr;
     QChartView* m_scores = nullptr;
@@ -97,4 +134,7 @@ private:
     QPushButton* m_studyWeak = nullptr;
     QTableWidget* m_examTable = nullptr;
     QPushButton* m_forget = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_syncFolder = nullptr;
 };

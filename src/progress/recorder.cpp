@@ -2,6 +2,8 @@
 #include "recorder.h"
 
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <algorithm>
 
 namespace progress {
@@ -85,6 +87,8 @@ void Recorder::run()
         const bool stopping = m_stopping;
         lock.unlock();
         process(jobs);
+        if (m_shareDue && !m_delay)
+            shareWithSyncFolder();
         if (stopping && m_delay) {
             // The last try before the program ends waits for a lock as long as any copy does.
             m_busyTimeoutMs = kDefaultBusyTimeoutMs;
@@ -109,11 +113,17 @@ void Recorder::process(std::deque<Job>& jobs)
             // waits for its next try: the work, a window's read, runs at once.
             if (retryIsDue())
                 writeWaiting();
+            if (m_shareDue && !m_delay)
+                shareWithSyncFolder();
             runTask(*task);
         } else if (auto* answer = std::get_if<AnswerRecord>(&job)) {
             keep(std::move(*answer));
         } else if (auto* exam = std::get_if<ExamRecord>(&job)) {
             keep(std::move(*exam));
+        } else if (const auto* sync = std::get_if<SyncJob>(&job)) {
+            if (retryIsDue())
+                writeWaiting();
+            runSync(*sync);
         } else {
             keep(std::move(std::get<Setting>(job)));
         }
@@ -180,6 +190,7 @@ bool Recorder::openStore()
         emit faultFound(*store.notice);
     // Opening writes the file's format number.
     wrote();
+    startSync();
     return true;
 }
 
@@ -241,6 +252,7 @@ void Recorder::postpone(const Fault& fault)
 
 void Recorder::wrote()
 {
+    m_shareDue = m_sync.has_value();
     m_delay.reset();
     m_delayTold = false;
     m_overflowTold = false;
@@ -256,6 +268,186 @@ void Recorder::tell(Fault fault, const QString& lost)
         fault.detail = QStringLiteral("%1 (%2)").arg(lost, fault.detail);
     m_faultSinceWrite = true;
     emit faultFound(fault);
+}
+
+void Recorder::setSyncFolder(QString folder)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_syncFolderName = folder;
+    }
+    watch(folder);
+    start();
+    queue(SyncJob{std::move(folder)});
+}
+
+QString Recorder::syncFolder() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_syncFolderName;
+}
+
+void Recorder::readSyncFolder()
+{
+    queue(SyncJob{});
+}
+
+void Recorder::startSync()
+{
+    const std::variant<QString, Fault> folder = m_store->setting(QStringLiteral("sync.folder"));
+    if (!std::holds_alternative<QString>(folder) || std::get<QString>(folder).isEmpty())
+        return;
+    useSyncFolder(std::get<QString>(folder));
+    {
+        std::lock_guard lock(m_mutex);
+        m_syncFolderName = m_sync ? m_sync->folder() : QString();
+    }
+    if (m_sync) {
+        gatherSyncFolder();
+        shareWithSyncFolder();
+        // The watch is the recorder's own thread's to set up.
+        QMetaObject::invokeMethod(
+            this, [this, name = m_sync->folder()] { watch(name); }, Qt::QueuedConnection);
+    }
+}
+
+void Recorder::useSyncFolder(const QString& folder)
+{
+    m_sync.reset();
+    m_syncTroubleTold = false;
+    m_refusalsTold.clear();
+    if (folder.isEmpty())
+        return;
+    const std::variant<QString, Fault> computer = m_store->computer();
+    if (!std::holds_alternative<QString>(computer) || std::get<QString>(computer).isEmpty())
+        return;
+    m_sync.emplace(folder, std::get<QString>(computer));
+}
+
+void Recorder::runSync(const SyncJob& job)
+{
+    if (!m_store)
+        return;
+    if (job.folder) {
+        if (std::optional<Fault> fault =
+                m_store->setSetting(QStringLiteral("sync.folder"), *job.folder)) {
+            tell(*fault, QStringLiteral("The sync folder was not kept"));
+            return;
+        }
+        // The new folder is given everything this computer holds.
+        if (std::optional<Fault> fault = m_store->markNothingInSyncFolder())
+            tell(*fault);
+        useSyncFolder(*job.folder);
+        if (!m_sync)
+            return;
+        gatherSyncFolder();
+        shareWithSyncFolder();
+        return;
+    }
+    if (m_sync)
+        gatherSyncFolder();
+}
+
+void Recorder::shareWithSyncFolder()
+{
+    m_shareDue = false;
+    if (!m_sync || !m_store)
+        return;
+    if (const std::optional<QString> failure = m_sync->share(*m_store)) {
+        tellSyncTrouble(failure.value());
+        return;
+    }
+    if (m_syncTroubleTold) {
+        // The folder is back: the watch it lost when it went is set again, and what came
+        // meanwhile is read.
+        m_syncTroubleTold = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                watchFiles();
+                readSyncFolder();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void Recorder::gatherSyncFolder()
+{
+    if (!m_sync || !m_store)
+        return;
+    const std::variant<SyncFolder::Gathered, QString> read = m_sync->gather(*m_store);
+    if (const auto* failure = std::get_if<QString>(&read)) {
+        tellSyncTrouble(*failure);
+        return;
+    }
+    const SyncFolder::Gathered& gathered = std::get<SyncFolder::Gathered>(read);
+    m_syncTroubleTold = false;
+    // A file that cannot be read stays so until another computer replaces it: told once a run.
+    QStringList news;
+    for (const QString& refusal : gathered.refused) {
+        if (m_refusalsTold.insert(refusal).second)
+            news.append(refusal);
+    }
+    if (!news.isEmpty()) {
+        emit syncTrouble(QStringLiteral("Vorpella cannot read some files of the sync folder "
+                                        "\"%1\"; the others are read as usual.\n\n%2")
+                             .arg(m_sync->folder(), news.join(u'\n')));
+    }
+    if (gathered.counts.answersNew > 0 || gathered.counts.examsNew > 0)
+        emit syncRecordsAdded(gathered.counts.answersNew, gathered.counts.examsNew);
+}
+
+void Recorder::tellSyncTrouble(const QString& message)
+{
+    if (m_syncTroubleTold)
+        return;
+    m_syncTroubleTold = true;
+    emit syncTrouble(QStringLiteral("Vorpella cannot share your progress through the sync folder "
+                                    "\"%1\": %2. Your answers are recorded on this computer and "
+                                    "shared once the folder can be used again.")
+                         .arg(m_sync ? m_sync->folder() : QString(), message));
+}
+
+void Recorder::watch(const QString& folder)
+{
+    if (!m_settle) {
+        m_settle = new QTimer(this);
+        m_settle->setSingleShot(true);
+        m_settle->setInterval(kSyncSettle);
+        connect(m_settle, &QTimer::timeout, this, [this] {
+            watchFiles();
+            readSyncFolder();
+        });
+    }
+    delete m_watcher;
+    m_watchedFolder = folder;
+    if (folder.isEmpty())
+        return;
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle,
+            qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, qOverload<>(&QTimer::start));
+    m_watcher->addPath(folder);
+    watchFiles();
+}
+
+void Recorder::watchFiles()
+{
+    if (!m_watcher || m_watchedFolder.isEmpty())
+        return;
+    // A folder that came back after it was gone is watched again.
+    if (!m_watcher->directories().contains(m_watchedFolder))
+        m_watcher->addPath(m_watchedFolder);
+    const QDir dir(m_watchedFolder);
+    QStringList files;
+    for (const QString& name :
+         dir.entryList({QStringLiteral("vorpella-progress-*.jsonl")}, QDir::Files)) {
+        const QString path = dir.filePath(name);
+        if (!m_watcher->files().contains(path))
+            files.append(path);
+    }
+    if (!files.isEmpty())
+        m_watcher->addPaths(files);
 }
 
 } // namespace progress

@@ -2,14 +2,20 @@
 #pragma once
 
 #include "store.h"
+#include "syncfolder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
+
+class QFileSystemWatcher;
+class QTimer;
 
 namespace progress {
 
@@ -21,6 +27,11 @@ namespace progress {
 // what was to be written waits in memory, up to a bound, and the thread tries again after a
 // pause that grows from half a second to five; the learner hears of it once, and again only
 // after the file has taken a write in between.
+//
+// With a sync folder (syncfolder.h), the thread appends what it wrote to this computer's file
+// there, and reads the other computers' files when the store opens and whenever the folder
+// changes (watched here, on the thread the recorder belongs to, and read a moment after the
+// last change).
 class Recorder : public QObject {
     Q_OBJECT
 public:
@@ -56,8 +67,20 @@ public:
     // the store's fault is returned (kind Delayed while the store waits to be opened).
     using Work = std::function<std::optional<Fault>(Store&)>;
     std::optional<Fault> withStore(const Work& work);
-    // Waits until everything queued so far is written, or waits in memory for the file.
+    // Waits until everything queued so far is written (and shared through the sync folder),
+    // or waits in memory for the file.
     void flush();
+
+    // How long the folder stays still after a change before it is read.
+    static constexpr std::chrono::milliseconds kSyncSettle{500};
+    // Shares progress through the folder from now on, keeping the choice in the store
+    // ("sync.folder"); the empty text stops sharing. Its files are read at once.
+    void setSyncFolder(QString folder);
+    // The sync folder in use: as set, or as the store keeps it once open; empty for none.
+    QString syncFolder() const;
+    // Reads the other computers' files of the sync folder now (as a change of the folder
+    // does), after what was queued before.
+    void readSyncFolder();
 
 signals:
     // Something the learner should hear about; sent from the recording thread, so a window
@@ -65,6 +88,11 @@ signals:
     void faultFound(const progress::Fault& fault);
     // The file took a write again after a fault was found: a fault from now on is news.
     void writingResumed();
+    // The sync folder cannot be used, or one of its files cannot be read: said once, and
+    // again only after the folder has worked in between. Recording goes on in the store.
+    void syncTrouble(const QString& message);
+    // A read of the sync folder added records to the store.
+    void syncRecordsAdded(qint64 answers, qint64 exams);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -77,8 +105,12 @@ private:
         QString name;
         QString value;
     };
+    struct SyncJob {
+        // Set: the new folder (empty: none); otherwise a read of the folder in use.
+        std::optional<QString> folder;
+    };
     using Write = std::variant<AnswerRecord, ExamRecord, Setting>;
-    using Job = std::variant<AnswerRecord, ExamRecord, Setting, Task>;
+    using Job = std::variant<AnswerRecord, ExamRecord, Setting, Task, SyncJob>;
 
     void queue(Job job);
     void run();
@@ -95,10 +127,20 @@ private:
     // The file took a write.
     void wrote();
     void tell(Fault fault, const QString& lost = {});
+    // On the recording thread: the folder the store keeps, used from now on.
+    void startSync();
+    void runSync(const SyncJob& job);
+    void useSyncFolder(const QString& folder);
+    void shareWithSyncFolder();
+    void gatherSyncFolder();
+    void tellSyncTrouble(const QString& message);
+    // On the recorder's own thread: watches the folder (none for an empty text).
+    void watch(const QString& folder);
+    void watchFiles();
 
     const QString m_folder;
     std::size_t m_maxWaiting = kDefaultMaxWaiting;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_taskDone;
     std::deque<Job> m_jobs;
@@ -115,6 +157,16 @@ private:
     bool m_delayTold = false;
     bool m_overflowTold = false;
     bool m_faultSinceWrite = false;
+    std::optional<SyncFolder> m_sync;
+    bool m_shareDue = false;
+    bool m_syncTroubleTold = false;
+    std::set<QString> m_refusalsTold;
+    // Guarded by m_mutex: the folder as last set or read.
+    QString m_syncFolderName;
+    // On the recorder's own thread.
+    QPointer<QFileSystemWatcher> m_watcher;
+    QPointer<QTimer> m_settle;
+    QString m_watchedFolder;
     std::thread m_thread;
 };
 

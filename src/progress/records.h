@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace progress {
@@ -38,6 +40,34 @@ QString elementName(QChar element);
 
 // A recorded time as the windows show it, in local time: "2026-12-13 14:30".
 QString localTimeText(qint64 utcMs);
+
+// The identity of a recorded answer or finished exam, the same on every computer the record
+// reaches: 128 random bits. Random rather than a computer's number and a count, because a
+// progress file restored from a backup, or copied to a second computer, would hand out the
+// same numbers again; random identities of records never met cannot collide in practice.
+struct RecordId {
+    quint64 high = 0;
+    quint64 low = 0;
+
+    static constexpr int kBytes = 16;
+    // A new identity from the system's random source.
+    static RecordId random();
+    // From 16 bytes, or from 32 hexadecimal digits; nothing for anything else.
+    static std::optional<RecordId> fromBytes(QByteArrayView bytes);
+    static std::optional<RecordId> fromHex(QByteArrayView hex);
+    QByteArray bytes() const;
+    QByteArray hex() const;
+    bool isNull() const { return high == 0 && low == 0; }
+    friend bool operator==(const RecordId&, const RecordId&) = default;
+};
+
+struct RecordIdHash {
+    std::size_t operator()(const RecordId& id) const
+    {
+        // The bits are random already.
+        return std::size_t(id.high ^ (id.low * 0x9e3779b97f4a7c15ULL));
+    }
+};
 
 // Where an answer was given. The study window's answers feed the same history.
 enum class AnswerSource { Quiz, Exam, Study };

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace progress {
 
@@ -66,6 +69,24 @@ CREATE TABLE settings (
   name TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
+)sql",
+    // 4: every answer and exam has an identity of 16 random bytes, the same on every computer
+    // it is copied to, so that merging progress files skips what a store holds already;
+    // in_sync_folder says whether this computer's file in the sync folder holds the record.
+    // The store names its computer (32 hexadecimal digits) for its file there. An exam's
+    // answers are found by their exam when it is written to a progress file.
+    R"sql(
+ALTER TABLE answers ADD COLUMN stable_id BLOB;
+ALTER TABLE answers ADD COLUMN in_sync_folder INTEGER NOT NULL DEFAULT 0;
+UPDATE answers SET stable_id = randomblob(16);
+CREATE UNIQUE INDEX answers_by_stable_id ON answers (stable_id);
+CREATE INDEX answers_to_share ON answers (id) WHERE in_sync_folder = 0;
+ALTER TABLE exams ADD COLUMN stable_id BLOB;
+ALTER TABLE exams ADD COLUMN in_sync_folder INTEGER NOT NULL DEFAULT 0;
+UPDATE exams SET stable_id = randomblob(16);
+CREATE UNIQUE INDEX exams_by_stable_id ON exams (stable_id);
+CREATE INDEX answers_by_exam ON answers (exam) WHERE exam IS NOT NULL;
+INSERT OR IGNORE INTO settings (name, value) VALUES ('computer', lower(hex(randomblob(16))));
 )sql",
 };
 
@@ -484,10 +505,11 @@ std::variant<qint64, Error> Store::poolId(const PoolKey& pool)
     return find.columnInt(0);
 }
 
-std::optional<Error> Store::insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam)
+std::optional<Error> Store::insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam,
+                                         const RecordId& id)
 {
     Statement add = m_db.prepare("INSERT INTO answers (pool, question, correct, answered_at, "
-                                 "source, exam) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                                 "source, exam, stable_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     add.bindInt(1, pool);
     add.bindText(2, answer.question);
     add.bindInt(3, answer.correct ? 1 : 0);
@@ -495,6 +517,7 @@ std::optional<Error> Store::insertAnswer(qint64 pool, const AnswerRecord& answer
     add.bindText(5, sourceName(answer.source));
     if (exam != 0)
         add.bindInt(6, exam);
+    add.bindBlob(7, id.bytes());
     return add.run();
 }
 
@@ -513,7 +536,7 @@ std::optional<Fault> Store::addAnswers(const std::vector<AnswerRecord>& answers)
             pool = std::get<qint64>(id);
             lastPool = answer.pool;
         }
-        if (auto error = insertAnswer(pool, answer, 0))
+        if (auto error = insertAnswer(pool, answer, 0, RecordId::random()))
             return failure(*error);
     }
     if (auto error = transaction.commit())
@@ -531,11 +554,13 @@ std::optional<Fault> Store::addExam(const ExamRecord& exam)
         return failure(*error);
     const qint64 pool = std::get<qint64>(id);
     Statement addExam = m_db.prepare(
-        "INSERT INTO exams (pool, finished_at, pass_mark, score) VALUES (?1, ?2, ?3, ?4)");
+        "INSERT INTO exams (pool, finished_at, pass_mark, score, stable_id) VALUES (?1, ?2, ?3, "
+        "?4, ?5)");
     addExam.bindInt(1, pool);
     addExam.bindInt(2, exam.finishedAt.toMSecsSinceEpoch());
     addExam.bindInt(3, exam.passMark);
     addExam.bindInt(4, exam.score());
+    addExam.bindBlob(5, RecordId::random().bytes());
     if (auto error = addExam.run())
         return failure(*error);
     const qint64 examId = m_db.lastInsertRowId();
@@ -554,7 +579,7 @@ std::optional<Fault> Store::addExam(const ExamRecord& exam)
             return failure(*error);
         const AnswerRecord asAnswer{exam.pool, question.question, question.correct(),
                                     exam.finishedAt, AnswerSource::Exam};
-        if (auto error = insertAnswer(pool, asAnswer, examId))
+        if (auto error = insertAnswer(pool, asAnswer, examId, RecordId::random()))
             return failure(*error);
     }
     if (auto error = transaction.commit())
@@ -647,6 +672,291 @@ std::optional<Fault> Store::forget()
     if (auto error = transaction.commit())
         return failure(*error);
     return std::nullopt;
+}
+
+std::variant<QString, Fault> Store::computer() const
+{
+    return setting(QStringLiteral("computer"));
+}
+
+Store::MergeCounts& Store::MergeCounts::operator+=(const MergeCounts& other)
+{
+    answersRead += other.answersRead;
+    answersNew += other.answersNew;
+    examsRead += other.examsRead;
+    examsNew += other.examsNew;
+    return *this;
+}
+
+namespace {
+
+struct RecordRows {
+    qint64 lastAnswerRow = 0;
+    qint64 lastExamRow = 0;
+};
+
+// The store's records as a progress file carries them: all, or those not yet in the sync
+// folder. Runs inside a read transaction.
+std::optional<Error> readShared(Connection& db, bool onlyUnshared, SharedRecords& records,
+                                RecordRows& rows)
+{
+    std::unordered_map<qint64, int> poolIndex;
+    {
+        Statement pools = db.prepare("SELECT id, element, title, valid_from, valid_to FROM pools");
+        while (pools.step()) {
+            const QString element = pools.columnText(1);
+            poolIndex[pools.columnInt(0)] =
+                records.poolIndex({element.isEmpty() ? QChar() : element.at(0), pools.columnText(2),
+                                   QDate::fromString(pools.columnText(3), Qt::ISODate),
+                                   QDate::fromString(pools.columnText(4), Qt::ISODate)});
+        }
+        if (pools.error())
+            return pools.error();
+    }
+    for (const auto& [sql, last] :
+         {std::pair{"SELECT coalesce(max(id), 0) FROM answers", &rows.lastAnswerRow},
+          std::pair{"SELECT coalesce(max(id), 0) FROM exams", &rows.lastExamRow}}) {
+        const std::variant<qint64, Error> max = queryInt(db, sql);
+        if (const auto* error = std::get_if<Error>(&max))
+            return *error;
+        *last = std::get<qint64>(max);
+    }
+    Statement answers = db.prepare(
+        onlyUnshared
+            ? "SELECT stable_id, pool, question, correct, answered_at, source FROM answers "
+              "WHERE in_sync_folder = 0 AND exam IS NULL ORDER BY id"
+            : "SELECT stable_id, pool, question, correct, answered_at, source FROM answers "
+              "WHERE exam IS NULL ORDER BY id");
+    while (answers.step()) {
+        const auto pool = poolIndex.find(answers.columnInt(1));
+        const std::optional<RecordId> id = RecordId::fromBytes(answers.columnBlob(0));
+        if (pool == poolIndex.end() || !id)
+            continue;
+        records.answers.push_back({*id, pool->second, answers.columnText(2),
+                                   answers.columnInt(3) != 0, answers.columnInt(4),
+                                   sourceOf(answers.columnText(5))});
+    }
+    if (answers.error())
+        return answers.error();
+
+    Statement exams = db.prepare(
+        onlyUnshared ? "SELECT id, stable_id, pool, finished_at, pass_mark FROM exams WHERE "
+                       "in_sync_folder = 0 ORDER BY id"
+                     : "SELECT id, stable_id, pool, finished_at, pass_mark FROM exams ORDER BY id");
+    Statement questions = db.prepare("SELECT question, chosen, right_answer FROM exam_questions "
+                                     "WHERE exam = ?1 ORDER BY position");
+    Statement answerIds = db.prepare("SELECT stable_id FROM answers WHERE exam = ?1 ORDER BY id");
+    while (exams.step()) {
+        const auto pool = poolIndex.find(exams.columnInt(2));
+        const std::optional<RecordId> id = RecordId::fromBytes(exams.columnBlob(1));
+        if (pool == poolIndex.end() || !id)
+            continue;
+        SharedRecords::Exam exam{*id, pool->second, exams.columnInt(3), int(exams.columnInt(4)), {},
+                                 {}};
+        questions.bindInt(1, exams.columnInt(0));
+        while (questions.step()) {
+            exam.questions.push_back({questions.columnText(0), int(questions.columnInt(1)),
+                                      int(questions.columnInt(2))});
+        }
+        answerIds.bindInt(1, exams.columnInt(0));
+        while (answerIds.step())
+            exam.answerIds.push_back(
+                RecordId::fromBytes(answerIds.columnBlob(0)).value_or(RecordId::random()));
+        if (questions.error())
+            return questions.error();
+        if (answerIds.error())
+            return answerIds.error();
+        questions.reset();
+        answerIds.reset();
+        // An exam recorded before its answers were tied to their questions one by one.
+        exam.answerIds.resize(exam.questions.size());
+        for (RecordId& answerId : exam.answerIds) {
+            if (answerId.isNull())
+                answerId = RecordId::random();
+        }
+        records.exams.push_back(std::move(exam));
+    }
+    return exams.error();
+}
+
+} // namespace
+
+std::variant<SharedRecords, Fault> Store::sharedRecords() const
+{
+    Transaction transaction(m_db, Transaction::Kind::Deferred);
+    if (transaction.beginError())
+        return failure(*transaction.beginError());
+    SharedRecords records;
+    RecordRows rows;
+    if (std::optional<Error> error = readShared(m_db, false, records, rows))
+        return failure(*error);
+    return records;
+}
+
+std::variant<Store::Unshared, Fault> Store::unsharedRecords() const
+{
+    Transaction transaction(m_db, Transaction::Kind::Deferred);
+    if (transaction.beginError())
+        return failure(*transaction.beginError());
+    Unshared unshared;
+    RecordRows rows;
+    if (std::optional<Error> error = readShared(m_db, true, unshared.records, rows))
+        return failure(*error);
+    unshared.lastAnswerRow = rows.lastAnswerRow;
+    unshared.lastExamRow = rows.lastExamRow;
+    return unshared;
+}
+
+std::optional<Fault> Store::markInSyncFolder(qint64 lastAnswerRow, qint64 lastExamRow)
+{
+    Transaction transaction(m_db);
+    if (transaction.beginError())
+        return failure(*transaction.beginError());
+    Statement answers =
+        m_db.prepare("UPDATE answers SET in_sync_folder = 1 WHERE in_sync_folder = 0 AND id <= ?1");
+    answers.bindInt(1, lastAnswerRow);
+    if (auto error = answers.run())
+        return failure(*error);
+    Statement exams =
+        m_db.prepare("UPDATE exams SET in_sync_folder = 1 WHERE in_sync_folder = 0 AND id <= ?1");
+    exams.bindInt(1, lastExamRow);
+    if (auto error = exams.run())
+        return failure(*error);
+    if (auto error = transaction.commit())
+        return failure(*error);
+    return std::nullopt;
+}
+
+std::optional<Fault> Store::markNothingInSyncFolder()
+{
+    if (auto error = m_db.exec("UPDATE answers SET in_sync_folder = 0 WHERE in_sync_folder = 1; "
+                               "UPDATE exams SET in_sync_folder = 0 WHERE in_sync_folder = 1;"))
+        return failure(*error);
+    return std::nullopt;
+}
+
+std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& records,
+                                                     bool inSyncFolder)
+{
+    // A large merge touches every page of the indexes on answers: with SQLite's usual cache of
+    // 2 MiB it would write pages out and read them back thousands of times.
+    m_db.exec("PRAGMA cache_size = -65536");
+    const auto usualCache = qScopeGuard([this] { m_db.exec("PRAGMA cache_size = -2000"); });
+    Transaction transaction(m_db);
+    if (transaction.beginError())
+        return failure(*transaction.beginError());
+    std::vector<qint64> poolIds;
+    for (const PoolKey& pool : records.pools) {
+        const std::variant<qint64, Error> id = poolId(pool);
+        if (const auto* error = std::get_if<Error>(&id))
+            return failure(*error);
+        poolIds.push_back(std::get<qint64>(id));
+    }
+    MergeCounts counts;
+    counts.answersRead = qint64(records.answers.size());
+    counts.examsRead = qint64(records.exams.size());
+    // An answer known already is left out before this; the conflict clause keeps one that
+    // a damaged file gives twice (an exam's answer that is also a plain answer) from failing
+    // the merge.
+    Statement addAnswer = m_db.prepare(
+        "INSERT INTO answers (pool, question, correct, answered_at, source, exam, stable_id, "
+        "in_sync_folder) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (stable_id) DO "
+        "NOTHING");
+    const auto add = [&](qint64 pool, const QString& question, bool correct, qint64 atMs,
+                         AnswerSource source, qint64 exam,
+                         const RecordId& id) -> std::optional<Error> {
+        addAnswer.bindInt(1, pool);
+        addAnswer.bindText(2, question);
+        addAnswer.bindInt(3, correct ? 1 : 0);
+        addAnswer.bindInt(4, atMs);
+        addAnswer.bindText(5, sourceName(source));
+        if (exam != 0)
+            addAnswer.bindInt(6, exam);
+        else
+            addAnswer.bindNull(6);
+        addAnswer.bindBlob(7, id.bytes());
+        addAnswer.bindInt(8, inSyncFolder ? 1 : 0);
+        return addAnswer.run();
+    };
+    // The identities held already, looked up in memory: most of a file read again, or of a
+    // computer's file read by the others, is known.
+    std::unordered_set<RecordId, RecordIdHash> known;
+    if (!records.answers.empty()) {
+        Statement ids = m_db.prepare("SELECT stable_id FROM answers");
+        while (ids.step()) {
+            if (const std::optional<RecordId> id = RecordId::fromBytes(ids.columnBlob(0)))
+                known.insert(*id);
+        }
+        if (ids.error())
+            return failure(*ids.error());
+    }
+    std::vector<const SharedRecords::Answer*> fresh;
+    for (const SharedRecords::Answer& answer : records.answers) {
+        if (known.insert(answer.id).second)
+            fresh.push_back(&answer);
+    }
+    // In the order of the index by question, the inserts visit its pages one after another
+    // instead of at random: the costliest of the indexes to add to.
+    std::sort(fresh.begin(), fresh.end(), [](const auto* a, const auto* b) {
+        return std::tie(a->pool, a->question, a->answeredAtMs) <
+               std::tie(b->pool, b->question, b->answeredAtMs);
+    });
+    for (const SharedRecords::Answer* answer : fresh) {
+        if (const std::optional<Error> error =
+                add(poolIds.at(std::size_t(answer->pool)), answer->question, answer->correct,
+                    answer->answeredAtMs, answer->source, 0, answer->id))
+            return failure(*error);
+    }
+    counts.answersNew = qint64(fresh.size());
+
+    Statement findExam = m_db.prepare("SELECT id FROM exams WHERE stable_id = ?1");
+    Statement addExam =
+        m_db.prepare("INSERT INTO exams (pool, finished_at, pass_mark, score, stable_id, "
+                     "in_sync_folder) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Statement addQuestion = m_db.prepare("INSERT INTO exam_questions (exam, position, question, "
+                                         "chosen, right_answer) VALUES (?1, ?2, ?3, ?4, ?5)");
+    for (const SharedRecords::Exam& exam : records.exams) {
+        findExam.bindBlob(1, exam.id.bytes());
+        const bool held = findExam.step();
+        if (const std::optional<Error> error = findExam.error())
+            return failure(*error);
+        findExam.reset();
+        if (held)
+            continue;
+        const qint64 pool = poolIds.at(std::size_t(exam.pool));
+        int score = 0;
+        for (const ExamQuestion& question : exam.questions)
+            score += question.correct() ? 1 : 0;
+        addExam.bindInt(1, pool);
+        addExam.bindInt(2, exam.finishedAtMs);
+        addExam.bindInt(3, exam.passMark);
+        addExam.bindInt(4, score);
+        addExam.bindBlob(5, exam.id.bytes());
+        addExam.bindInt(6, inSyncFolder ? 1 : 0);
+        if (auto error = addExam.run())
+            return failure(*error);
+        const qint64 examRow = m_db.lastInsertRowId();
+        for (std::size_t i = 0; i < exam.questions.size(); ++i) {
+            const ExamQuestion& question = exam.questions[i];
+            addQuestion.bindInt(1, examRow);
+            addQuestion.bindInt(2, qint64(i));
+            addQuestion.bindText(3, question.question);
+            addQuestion.bindInt(4, question.chosen);
+            addQuestion.bindInt(5, question.key);
+            if (auto error = addQuestion.run())
+                return failure(*error);
+            const RecordId answerId =
+                i < exam.answerIds.size() ? exam.answerIds[i] : RecordId::random();
+            if (const std::optional<Error> error =
+                    add(pool, question.question, question.correct(), exam.finishedAtMs,
+                        AnswerSource::Exam, examRow, answerId))
+                return failure(*error);
+        }
+        ++counts.examsNew;
+    }
+    if (auto error = transaction.commit())
+        return failure(*error);
+    return counts;
 }
 
 } // namespace progress

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fault.h"
+#include "progressfile.h"
 #include "records.h"
 #include "sqlite/connection.h"
 
@@ -15,7 +16,7 @@ inline const QString kProgressFileName = QStringLiteral("progress.sqlite");
 
 // The schema version this program writes. Older files are migrated forward when opened;
 // a newer one is never written.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // How long a call waits, by default, for another connection's transaction to end before it
 // fails as busy: long enough for another copy's transaction (a few milliseconds, a migration
@@ -94,12 +95,44 @@ public:
     // Empties the store of answers and exams; its schema and settings stay.
     std::optional<Fault> forget();
 
+    // The name of this store's computer: 32 hexadecimal digits, made when the store was.
+    std::variant<QString, Fault> computer() const;
+
+    // Every answer and exam, as a progress file carries them.
+    std::variant<SharedRecords, Fault> sharedRecords() const;
+    // The answers and exams that this computer's file in the sync folder does not hold yet,
+    // and the rows up to which they were read, for markInSyncFolder.
+    struct Unshared {
+        SharedRecords records;
+        qint64 lastAnswerRow = 0;
+        qint64 lastExamRow = 0;
+    };
+    std::variant<Unshared, Fault> unsharedRecords() const;
+    // The records read by unsharedRecords() are in the sync folder now.
+    std::optional<Fault> markInSyncFolder(qint64 lastAnswerRow, qint64 lastExamRow);
+    // Forgets what the sync folder holds, so that a new folder is given everything.
+    std::optional<Fault> markNothingInSyncFolder();
+
+    // What a merge read and added.
+    struct MergeCounts {
+        qint64 answersRead = 0;
+        qint64 answersNew = 0;
+        qint64 examsRead = 0;
+        qint64 examsNew = 0;
+        MergeCounts& operator+=(const MergeCounts& other);
+    };
+    // Adds the answers and exams that the store does not hold yet, known by their identities,
+    // in one transaction; a record given twice is added once. `inSyncFolder` says that they
+    // came from the sync folder, which therefore needs no copy of them from this computer.
+    std::variant<MergeCounts, Fault> merge(const SharedRecords& records, bool inSyncFolder);
+
 private:
     Store(sqlite::Connection db, QString path);
     Fault failure(const sqlite::Error& error) const;
     // The pool's row, added when missing.
     std::variant<qint64, sqlite::Error> poolId(const PoolKey& pool);
-    std::optional<sqlite::Error> insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam);
+    std::optional<sqlite::Error> insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam,
+                                              const RecordId& id);
 
     // Reading is no change to the store, yet it runs statements on the connection.
     mutable sqlite::Connection m_db;

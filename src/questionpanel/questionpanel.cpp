@@ -40,6 +40,9 @@ QuestionPanel::QuestionPanel(const QString& namePrefix, QWidget* parent)
 
     m_question = window::wrappedLabel(this, controlName(namePrefix, "Question").constData());
     m_question->setAccessibleDescription(QStringLiteral("Question"));
+    // The keyboard rests on the question when it comes, so that a screen reader reads it
+    // and a key pressed twice does not answer it.
+    m_question->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_question);
 
     m_figure = window::named(new figures::FigureLabel(this),
@@ -61,6 +64,8 @@ void QuestionPanel::addToHeading(QWidget* widget, Side side)
 void QuestionPanel::showQuestion(const pool::Question& question, int given, bool judged)
 {
     m_correct = question.correct;
+    m_correctText =
+        m_correct >= 1 && m_correct <= 4 ? pool::answerWithLetter(question, m_correct) : QString();
     window::setWrappedText(m_number, question.number);
     window::setWrappedText(m_question, question.text);
     // Read out whole when the keyboard rests on the question.
@@ -69,6 +74,28 @@ void QuestionPanel::showQuestion(const pool::Question& question, int given, bool
         m_answers[k]->setAnswerText(pool::answerWithLetter(question, int(k) + 1));
     markAnswers(given, judged);
     m_figure->showFigureOf(question.number);
+}
+
+void QuestionPanel::describeQuestion(const QString& position, const QString& more)
+{
+    QStringList parts;
+    if (!position.isEmpty())
+        parts << position + u'.';
+    if (const QString& figure = m_figure->shownName(); !figure.isEmpty()) {
+        const QString& shows = m_figure->shownDescription();
+        parts << (shows.isEmpty() ? QStringLiteral("It needs figure %1.").arg(figure)
+                                  : QStringLiteral("It needs figure %1: %2").arg(figure, shows));
+    }
+    if (!more.isEmpty())
+        parts << more;
+    m_question->setAccessibleDescription(parts.join(u' '));
+}
+
+void QuestionPanel::focusQuestion()
+{
+    if (m_question->hasFocus())
+        m_question->clearFocus();
+    m_question->setFocus(Qt::OtherFocusReason);
 }
 
 void QuestionPanel::judge(int given)

@@ -43,8 +43,17 @@ public:
     // Judges answer `given` to the question shown: marks it chosen, and marks the answers as
     // showQuestion does when judged.
     void judge(int given);
-    // The right answer of the question shown, 1 to 4 (0 when the pool names none).
+    // The right answer of the question shown, 1 to 4 (0 when the pool names none), and its
+    // text with its letter ("C. 146 MHz"; empty when none).
     int correctAnswer() const { return m_correct; }
+    const QString& correctAnswerText() const { return m_correctText; }
+
+    // What a screen reader says after the question: `position` ("Question 3 of 35"), the
+    // figure it needs with what the figure shows, and `more` (the keys, the answer given).
+    void describeQuestion(const QString& position, const QString& more);
+    // Puts the keyboard on the question, so that a screen reader reads it. A question that
+    // has the keyboard already takes it anew: a new question there is read as well.
+    void focusQuestion();
 
     QLabel* questionLabel() const { return m_question; }
     figures::FigureLabel* figure() const { return m_figure; }
@@ -63,6 +72,7 @@ private:
     figures::FigureLabel* m_figure;
     std::array<window::AnswerButton*, 4> m_answers{};
     int m_correct = 0;
+    QString m_correctText;
 };
 
 } // namespace questionpanel

@@ -34,6 +34,10 @@ QToolButton* makeArrow(QWidget* parent, const char* name, Arrow arrow)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
+    // An arrow shows no text: a screen reader needs its name.
+    static const char* const spoken[] = {"First record", "Previous record", "Next record",
+                                         "Last record"};
+    button->setAccessibleName(QString::fromLatin1(spoken[int(arrow)]));
     button->setIcon(arrowIcon(arrow));
     button->setIconSize(QSize(10, 10));
     // The browse control never takes the keyboard focus.

@@ -745,7 +745,25 @@ void frmQuiz::describeForScreenReaders()
     }
     ui.Combo1->setAccessibleName(QStringLiteral("Topic"));
     ui.Combo2->setAccessibleName(QStringLiteral("Missed questions"));
+    // The keyboard rests in the boxes' text fields, which a screen reader names on their own.
+    ui.Combo1->lineEdit()->setAccessibleName(QStringLiteral("Topic"));
+    ui.Combo2->lineEdit()->setAccessibleName(QStringLiteral("Missed questions"));
     ui.Text10->setAccessibleName(QStringLiteral("Hint"));
     ui.Data1->setAccessibleName(QStringLiteral("Browse questions"));
+    ui.Data2->setAccessibleName(QStringLiteral("Browse hints"));
     ui.Frame1->setAccessibleName(QStringLiteral("Mode"));
+    ui.Command7->setAccessibleName(QStringLiteral("Find question"));
+    ui.Command6->setAccessibleDescription(
+        QStringLiteral("Asks for a question number and goes to that question"));
+    ui.Command8->setAccessibleDescription(QStringLiteral("Shows the hint of this question"));
+    ui.Combo1->setAccessibleDescription(QStringLiteral("Limits the questions to one topic"));
+    ui.Combo2->setAccessibleDescription(QStringLiteral("The questions answered wrongly"));
+    ui.Option1->setAccessibleDescription(QStringLiteral("The right answer is not marked"));
+    ui.Option2->setAccessibleDescription(QStringLiteral("The right answer is shown in blue"));
+    // The answers are labels outside the tab order: the keys are how the keyboard answers.
+    setAccessibleDescription(
+        QStringLiteral("Keys 1 to 4, or A to D, choose answer A to D of the question shown; "
+                       "Page Up and Page Down go to the previous and next question. The topic "
+                       "and missed list boxes and the hint box keep these keys while they "
+                       "have the keyboard."));
 }

@@ -7,7 +7,9 @@
 #include "pool/datafolder.h"
 #include "pool/question.h"
 #include "poolimporter.h"
+#include "progress/carryover.h"
 #include "progress/faultteller.h"
+#include "progress/passchance.h"
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
 #include "study/classquestions.h"
@@ -93,6 +95,9 @@ void Session::setRecorder(progress::Recorder* recorder)
             Qt::UniqueConnection);
     connect(recorder, &progress::Recorder::writingResumed, m_faults,
             &progress::FaultTeller::writingResumed, Qt::UniqueConnection);
+    // The recorder says it once until the folder works again.
+    connect(recorder, &progress::Recorder::syncTrouble, this,
+            [this](const QString& message) { m_dialogs.message(m_mainWindow, message); });
     if (m_started)
         startRecorder();
 }
@@ -167,8 +172,7 @@ void Session::enableExamMenu()
     // Until the question database is read, no class is known to be there.
     m_studyAction->setEnabled(m_database && !study::classesOf(*m_database).empty());
     for (std::size_t i = 0; i < kExamElements.size(); ++i)
-        m_examActions[i]->setEnabled(m_database &&
-                                     pool::hasQuestionsOf(m_database->pool(), kExamElements[i]));
+        m_examActions[i]->setEnabled(m_database && m_database->holdsClass(kExamElements[i]));
 }
 
 study::Records Session::records()
@@ -224,9 +228,26 @@ frmExam* Session::openExam(QChar element)
     connect(m_exam, &frmExam::missedListRequested, this, &Session::missedListRequested);
     connect(m_exam, &frmExam::examFinished, this, &Session::recordExam);
     connect(m_exam, &frmExam::studyRequested, this, &Session::studyQuestions);
+    m_exam->setEstimateBefore([this, element] { return passChanceBefore(element); });
     m_exam->show();
     m_exam->activateWindow();
     return m_exam;
+}
+
+QString Session::passChanceBefore(QChar element)
+{
+    const progress::PoolKey pool = progress::poolKeyFor(m_database.get(), QString(element));
+    // Counted as the Progress and study windows count them: with an earlier edition's.
+    const std::vector<progress::Store::PoolAnswer> answers =
+        progress::carriedAnswersOf(pool, *m_database, [this](const progress::PoolKey& key) {
+            return records().answersOf(key);
+        });
+    const std::optional<progress::PassEstimate> estimate =
+        progress::estimatePass(progress::liveQuestions(*m_database, element), answers);
+    return estimate ? progress::passChanceText(*estimate,
+                                               QStringLiteral("Your pass chance before this exam"))
+                    : QStringLiteral("Before this exam there were no answers yet to estimate a "
+                                     "pass chance from.");
 }
 
 frmStudy* Session::openStudy()
@@ -283,8 +304,8 @@ QString firstProblems(const QString& problems)
 bool Session::importPool()
 {
     const QString source =
-        m_dialogs.openFile(m_mainWindow, QStringLiteral("Import Pool"),
-                           QStringLiteral("Question pools (*.pdf *.txt);;All files (*)"));
+        m_dialogs.openFileName(m_mainWindow, QStringLiteral("Import Pool"),
+                               QStringLiteral("Question pools (*.pdf *.txt);;All files (*)"));
     if (source.isEmpty())
         return false;
     const QString folder = m_dataFolder.isEmpty() ? pool::userDataFolder() : m_dataFolder;

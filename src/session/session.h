@@ -117,6 +117,8 @@ private:
     void enableExamMenu();
     void startRecorder();
     void openExamReview(std::size_t examIndex);
+    // What the pass chance of the class is as an exam of it begins, in words.
+    QString passChanceBefore(QChar element);
     // The run's memory and the recorder, as study sessions and the answer route use them.
     study::Records records();
 

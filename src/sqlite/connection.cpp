@@ -155,6 +155,30 @@ Connection::OpenResult Connection::openUntrustedCopy(const QString& path, CpuDea
     return opened;
 }
 
+Connection::OpenResult Connection::openUntrustedInPlace(const QString& path, CpuDeadline deadline)
+{
+    // A URI, so that the file can be opened immutable; the path is percent-encoded whole, as
+    // its characters must not be read as parts of the URI.
+    const QByteArray uri =
+        "file:" + QFile::encodeName(path).toPercentEncoding(QByteArrayLiteral("/")) +
+        "?mode=ro&immutable=1";
+    OpenResult opened =
+        openFile(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, deadline);
+    auto* connection = std::get_if<Connection>(&opened);
+    if (!connection)
+        return opened;
+    harden(*connection->m_handle);
+    if (auto error = hardenDatabase(*connection->m_handle))
+        return *error;
+    return opened;
+}
+
+void Connection::setDeadline(CpuDeadline deadline)
+{
+    m_handle->deadline = deadline;
+    m_handle->expired = false;
+}
+
 Statement Connection::prepare(QByteArrayView sql)
 {
     sqlite3_stmt* stmt = nullptr;

@@ -54,6 +54,12 @@ public:
     // The same for a file, opened for reading and writing so that SQLite can take in its
     // write-ahead log or roll back its journal: give it a private copy, never the user's file.
     static OpenResult openUntrustedCopy(const QString& path, CpuDeadline deadline);
+    // The same for a file read in place: read-only and immutable, so that SQLite takes no
+    // lock, makes no file beside it and writes nothing, and reads pages as they are needed
+    // instead of the whole file. Only for a database without a log beside it (which SQLite
+    // would then not see). SQLite opens it by its name: check afterwards that the name still
+    // leads to the file meant.
+    static OpenResult openUntrustedInPlace(const QString& path, CpuDeadline deadline);
 
     // What the untrusted opens allow: far beyond any question pool (a question is a few
     // hundred bytes, a table a few columns), yet they keep a crafted database from making
@@ -71,6 +77,9 @@ public:
     Statement prepare(QByteArrayView sql);
     // Runs one or more statements, passing over any rows they give; the failure, if any.
     std::optional<Error> exec(const QByteArray& sql);
+
+    // A new deadline for the calls from now on, for a connection kept open to read more later.
+    void setDeadline(CpuDeadline deadline);
 
     // How long a call waits for another connection's lock before it fails as busy.
     void setBusyTimeout(int ms);

@@ -70,6 +70,13 @@ void Statement::bindNull(int index)
         keep(sqlite3_bind_null(m_stmt, index));
 }
 
+void Statement::bindBlob(int index, QByteArrayView value)
+{
+    if (!m_error)
+        keep(sqlite3_bind_blob64(m_stmt, index, value.data(), sqlite3_uint64(value.size()),
+                                 SQLITE_TRANSIENT));
+}
+
 bool Statement::step()
 {
     if (m_error)
@@ -124,6 +131,15 @@ QByteArrayView Statement::columnUtf8(int column) const
     if (!text)
         return {};
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+QByteArrayView Statement::columnBlob(int column) const
+{
+    // The bytes first, then their length, as SQLite asks.
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    if (!bytes)
+        return {};
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column));
 }
 
 } // namespace sqlite

@@ -31,6 +31,8 @@ public:
     void bindInt(int index, qint64 value);
     void bindDouble(int index, double value);
     void bindNull(int index);
+    // The bytes as a BLOB, copied.
+    void bindBlob(int index, QByteArrayView value);
 
     // Runs the statement to its next row: true when one is ready, false when the statement
     // is done or failed (then error() is set).
@@ -49,6 +51,8 @@ public:
     bool columnIsNull(int column) const;
     // The text's UTF-8 bytes, valid until the next step or reset.
     QByteArrayView columnUtf8(int column) const;
+    // A BLOB's bytes, valid until the next step or reset.
+    QByteArrayView columnBlob(int column) const;
 
 private:
     friend class Connection;

@@ -14,7 +14,7 @@ std::vector<QChar> classesOf(const pool::Database& database)
 {
     std::vector<QChar> classes;
     for (QChar element : {u'T', u'G', u'E'}) {
-        if (pool::hasQuestionsOf(database.pool(), element))
+        if (database.holdsClass(element))
             classes.push_back(element);
     }
     return classes;

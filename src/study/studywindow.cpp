@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -255,9 +256,6 @@ void frmStudy::createQuestionPage()
                                                      "comes back"));
     m_state->setToolTip(kBoxesExplained);
     m_panel->addToHeading(m_state, questionpanel::QuestionPanel::Side::AfterNumber);
-    // The keyboard rests on the question between questions, so that a screen reader reads it
-    // and a key pressed twice does not answer it.
-    m_panel->questionLabel()->setFocusPolicy(Qt::StrongFocus);
     m_panel->figure()->setSourceOf(*m_database);
     connect(m_panel, &questionpanel::QuestionPanel::answerChosen, this, &frmStudy::choose);
     layout->addWidget(m_panel);
@@ -268,7 +266,9 @@ void frmStudy::createQuestionPage()
     large.setPointSizeF(large.pointSizeF() * 1.4);
     large.setBold(true);
     m_verdict->setFont(large);
-    m_verdict->setAccessibleDescription(QStringLiteral("Verdict"));
+    // After an answer the keyboard rests on the verdict, whose name says it in full: a
+    // screen reader reads what gets the keyboard, and no change of a label elsewhere.
+    m_verdict->setFocusPolicy(Qt::StrongFocus);
     m_hint = wrappedLabel(m_questionPage, "studyHint");
     m_hint->setAccessibleDescription(QStringLiteral("Hint"));
     verdictRow->addWidget(m_verdict);
@@ -325,6 +325,22 @@ void frmStudy::createStatus()
     status->addWidget(m_seen);
     status->addWidget(m_wellKnown);
     static_cast<QVBoxLayout*>(layout())->addLayout(status);
+
+    auto* chance = new QHBoxLayout;
+    m_passChanceLabel = wrappedLabel(this, "studyPassChance");
+    m_passChanceLabel->setFocusPolicy(Qt::TabFocus);
+    m_passChanceLabel->setToolTip(
+        QStringLiteral("How likely you are to pass the class's exam today, from your answers in "
+                       "every window, and how it moved since this window opened"));
+    m_weakGroups = named(new QPushButton(QStringLiteral("Study the &weakest groups"), this),
+                         "studyWeakGroups");
+    m_weakGroups->setAccessibleDescription(
+        QStringLiteral("Starts a session over the questions still to learn of the groups that "
+                       "raise your expected score most"));
+    connect(m_weakGroups, &QPushButton::clicked, this, &frmStudy::studyWeakGroups);
+    chance->addWidget(m_passChanceLabel, 1);
+    chance->addWidget(m_weakGroups);
+    static_cast<QVBoxLayout*>(layout())->addLayout(chance);
 }
 
 void frmStudy::createKeys()
@@ -372,13 +388,17 @@ void frmStudy::loadClass(QChar element)
     m_rows = std::move(questions.rows);
     m_scheduler = std::make_unique<study::Scheduler>(questions.numbers, m_clock,
                                                      [this] { return m_random.nextSingle(); });
-    // What was learned on an earlier edition of the pool counts for its questions here.
-    const auto answers =
+    // What was learned on an earlier edition of the pool counts for its questions here, in
+    // the schedule and in the pass chance alike.
+    m_answers =
         progress::carriedAnswersOf(m_pool, *m_database, [this](const progress::PoolKey& pool) {
             return m_records.answersOf(pool);
         });
-    for (const progress::Store::PoolAnswer& answer : answers)
+    for (const progress::Store::PoolAnswer& answer : m_answers)
         m_scheduler->applyAnswer(answer.question, answer.correct, answer.answeredAtMs);
+    m_passChanceAtStart.reset();
+    updatePassChance();
+    m_passChanceAtStart = m_passChance;
 
     {
         const QSignalBlocker quiet(m_classChoice);
@@ -531,9 +551,21 @@ void frmStudy::showQuestion(int index)
 {
     const pool::Question question =
         pool::questionAt(m_database->pool(), m_rows.at(std::size_t(index)));
+    m_pages->setCurrentWidget(m_questionPage);
     m_panel->showQuestion(question);
     m_state->setText(reasonText(m_scheduler->currentReason(), m_scheduler->state(index)));
+    const study::Scheduler::SessionCounts counts = m_scheduler->sessionCounts();
+    m_panel->describeQuestion(
+        QStringLiteral("Question %1 of %2")
+            .arg(counts.answered + 1)
+            .arg(counts.answered + 1 + counts.dueLeft + counts.newLeft),
+        QStringLiteral("%1. Keys 1 to 4 or A to D answer.").arg(m_state->text()));
+    // The keyboard moves to the question before the verdict and the Next button that had it
+    // are hidden and disabled, so that it never passes through another control on the way.
+    m_panel->focusQuestion();
     m_verdict->clear();
+    m_verdict->setAccessibleName(QString());
+    m_verdict->setAccessibleDescription(QString());
     m_verdict->hide();
     m_hint->clear();
     m_hint->hide();
@@ -541,8 +573,6 @@ void frmStudy::showQuestion(int index)
     m_explanation->hide();
     m_next->setEnabled(false);
     m_spaceNext->setEnabled(false);
-    m_pages->setCurrentWidget(m_questionPage);
-    m_panel->questionLabel()->setFocus();
     fitContents();
 }
 
@@ -556,8 +586,11 @@ void frmStudy::choose(int answer)
     const int before = m_scheduler->state(*index).box;
     const bool correct = answer == m_panel->correctAnswer();
     m_scheduler->answer(correct);
-    m_records.record({m_pool, m_scheduler->number(*index), correct, m_clock().toUTC(),
-                      progress::AnswerSource::Study});
+    const QDateTime answeredAt = m_clock().toUTC();
+    m_records.record(
+        {m_pool, m_scheduler->number(*index), correct, answeredAt, progress::AnswerSource::Study});
+    m_answers.push_back({m_scheduler->number(*index), correct, answeredAt.toMSecsSinceEpoch()});
+    updatePassChance();
     m_state->setText(moveText(before, m_scheduler->state(*index).box));
     showVerdict(answer);
 }
@@ -581,7 +614,21 @@ void frmStudy::showVerdict(int given)
     m_explanation->show();
     m_next->setEnabled(true);
     m_spaceNext->setEnabled(true);
-    m_next->setFocus();
+    // Read out as a sighted learner sees it: the verdict, the right answer marked green, then
+    // why it is right.
+    const QString right = m_panel->correctAnswerText();
+    m_verdict->setAccessibleName(
+        right.isEmpty()
+            ? m_verdict->text()
+            : QStringLiteral("%1. The right answer is: %2").arg(m_verdict->text(), right));
+    QStringList after;
+    if (!explanation.isEmpty())
+        after << explanation;
+    else if (!hint.isEmpty())
+        after << hint;
+    after << m_state->text() + u'.' << QStringLiteral("Enter or Space: next question.");
+    m_verdict->setAccessibleDescription(after.join(u' '));
+    m_verdict->setFocus();
     updateStatus();
     fitContents();
 }
@@ -622,6 +669,8 @@ void frmStudy::takeAnswer(const progress::AnswerRecord& answer)
         return;
     m_scheduler->applyAnswer(answer.question, answer.correct,
                              answer.answeredAt.toMSecsSinceEpoch());
+    m_answers.push_back({answer.question, answer.correct, answer.answeredAt.toMSecsSinceEpoch()});
+    updatePassChance();
     // An answer given elsewhere may bring a question due again.
     if (m_pages->currentWidget() == m_emptyPage)
         showNext();
@@ -652,6 +701,50 @@ void frmStudy::updateStatus()
                                        .arg(name)
                                        .arg(totals.wellKnown)
                                        .arg(totals.questions));
+}
+
+void frmStudy::updatePassChance()
+{
+    // No range here: the window follows every answer, and the Progress window shows it.
+    progress::PassModel model;
+    model.draws = 0;
+    QStringList live;
+    for (int i = 0; i < m_scheduler->questionCount(); ++i)
+        live << m_scheduler->number(i);
+    m_passChance = progress::estimatePass(live, m_answers, model);
+    QString text;
+    if (!m_passChance) {
+        text = progress::noEstimateText();
+    } else {
+        text = QStringLiteral("%1 pass chance today: %2 \u00b7 expected %3 of %4 \u00b7 pass "
+                              "mark %5")
+                   .arg(pool::elementName(m_class), progress::percentText(m_passChance->passChance))
+                   .arg(std::lround(m_passChance->expectedScore))
+                   .arg(m_passChance->questionCount)
+                   .arg(m_passChance->passMark);
+        if (m_passChanceAtStart) {
+            const QString before = progress::percentText(m_passChanceAtStart->passChance);
+            text += before == progress::percentText(m_passChance->passChance)
+                        ? QStringLiteral(" (as when you began)")
+                        : QStringLiteral(" (%1 when you began)").arg(before);
+        }
+    }
+    m_passChanceLabel->setText(text);
+    m_passChanceLabel->setAccessibleName(text);
+    // The button names the groups, so that the pass chance keeps to one line.
+    const QStringList groups = m_passChance ? m_passChance->studyNext : QStringList();
+    m_weakGroups->setText(groups.isEmpty() ? QStringLiteral("Study the &weakest groups")
+                                           : QStringLiteral("Study the &weakest groups: %1")
+                                                 .arg(groups.join(QStringLiteral(", "))));
+    m_weakGroups->setAccessibleName(m_weakGroups->text().remove(u'&'));
+    m_weakGroups->setEnabled(!groups.isEmpty());
+}
+
+void frmStudy::studyWeakGroups()
+{
+    if (m_passChance && !m_passChance->studyNext.isEmpty())
+        studyQuestions(progress::questionsToStudyNext(*m_passChance),
+                       progress::studyNextTitle(*m_passChance));
 }
 
 void frmStudy::fitContents()

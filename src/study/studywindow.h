@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "progress/passchance.h"
 #include "records.h"
 #include "scheduler.h"
 
@@ -65,6 +66,16 @@ public:
 
     // An answer given in another window moves the states of this one.
     void takeAnswer(const progress::AnswerRecord& answer);
+    // A session over the questions still to learn of the groups the pass chance names to
+    // study next.
+    void studyWeakGroups();
+    // The class's pass chance now, and when the window opened on the class; nothing
+    // before its first answer.
+    const std::optional<progress::PassEstimate>& passChance() const { return m_passChance; }
+    const std::optional<progress::PassEstimate>& passChanceAtStart() const
+    {
+        return m_passChanceAtStart;
+    }
 
 private:
     void createControls();
@@ -82,6 +93,8 @@ private:
     void showVerdict(int given);
     void showEmptyQueue();
     void updateStatus();
+    // The class's answers changed: its pass chance again.
+    void updatePassChance();
     // Lets the window grow until every text shows whole.
     void fitContents();
 
@@ -94,6 +107,10 @@ private:
     progress::PoolKey m_pool;
     std::vector<qsizetype> m_rows; // the pool record of each of the scheduler's questions
     std::unique_ptr<study::Scheduler> m_scheduler;
+    // The class's answers, oldest first, for its pass chance.
+    std::vector<progress::Store::PoolAnswer> m_answers;
+    std::optional<progress::PassEstimate> m_passChance;
+    std::optional<progress::PassEstimate> m_passChanceAtStart;
 
     QComboBox* m_classChoice = nullptr;
     QToolButton* m_allSubelements = nullptr;
@@ -117,4 +134,6 @@ private:
     QLabel* m_session = nullptr;
     QProgressBar* m_seen = nullptr;
     QProgressBar* m_wellKnown = nullptr;
+    QLabel* m_passChanceLabel = nullptr;
+    QPushButton* m_weakGroups = nullptr;
 };

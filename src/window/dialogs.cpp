@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -72,14 +73,20 @@ bool QtDialogs::ask(QWidget* parent, const QString& question)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString Dialogs::openFile(QWidget*, const QString&, const QString&)
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggested)
 {
-    return {};
+    return QFileDialog::getSaveFileName(parent, caption, suggested);
 }
 
-QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter)
+QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, QDir::homePath(), filter);
+}
+
+QString QtDialogs::folderName(QWidget* parent, const QString& caption, const QString& current)
+{
+    return QFileDialog::getExistingDirectory(parent, caption,
+                                             current.isEmpty() ? QDir::homePath() : current);
 }
 
 } // namespace window

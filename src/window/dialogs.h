@@ -19,19 +19,27 @@ public:
     // A modal question with caption "Vorpella" and the buttons Yes and No, No being the
     // default; true for Yes.
     virtual bool ask(QWidget* parent, const QString& question) = 0;
-    // A modal dialog that chooses a file to read, offering those `filter` names ("Question
-    // pools (*.pdf *.txt)"); the file's path, or the empty text when the user cancels. A
-    // dialog that was not given one cancels.
-    virtual QString openFile(QWidget* parent, const QString& caption, const QString& filter);
+    // Modal file choosers with the caption given; the chosen path, or the empty text when the
+    // user cancels. A file to write (`suggested` names the folder and file offered), a file to
+    // read among those `filter` names ("Question pools (*.pdf *.txt)"; empty: any file), a
+    // folder (starting at `current` when it is set).
+    virtual QString saveFileName(QWidget* parent, const QString& caption,
+                                 const QString& suggested) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& caption,
+                                 const QString& filter) = 0;
+    virtual QString folderName(QWidget* parent, const QString& caption, const QString& current) = 0;
 };
 
-// The real dialogs, on QMessageBox and QInputDialog.
+// The real dialogs, on QMessageBox, QInputDialog and QFileDialog.
 class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* parent, const QString& text) override;
     QString input(QWidget* parent, const QString& prompt) override;
     bool ask(QWidget* parent, const QString& question) override;
-    QString openFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption,
+                         const QString& suggested) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString folderName(QWidget* parent, const QString& caption, const QString& current) override;
 };
 
 inline constexpr auto kApplicationTitle = "Vorpella";

@@ -3,6 +3,7 @@
 #include "about/nightscene.h"
 #include "window/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void okHidesAndKeepsPlace();
     void closeBoxDiscards();
     void focusStartsOnPicture();
+    void focusStopsAreNamed();
 
 private:
     QWidget* showQuizWindow();
@@ -299,6 +301,25 @@ void TestAboutWindow::focusStartsOnPicture()
     ok->setFocus();
     QTest::keyClick(ok, Qt::Key_Return);
     QVERIFY(!window->isVisible());
+}
+
+// A screen reader names what the keyboard stops at; the picture shows no text of its own.
+void TestAboutWindow::focusStopsAreNamed()
+{
+    about::showAboutWindow();
+    QWidget* window = about::aboutWindow();
+    QVERIFY(window);
+    int stops = 0;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus)
+            continue;
+        ++stops;
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(spoken);
+        QVERIFY2(!spoken->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+    }
+    QCOMPARE(stops, 2);
+    QVERIFY(!window->findChild<QLabel*>(u"Picture1"_s)->accessibleDescription().isEmpty());
 }
 
 QTEST_MAIN(TestAboutWindow)

@@ -241,6 +241,61 @@ private slots:
         s.exam->close();
     }
 
+    // A screen reader speaks what takes the keyboard: each question with its place and the
+    // answer given, the answer chosen, and at the end the result with the score.
+    void spokenByFocusAlone()
+    {
+        Session s;
+        s.open();
+        const int total = s.model().questionCount();
+        auto* question = s.part<QLabel>("examQuestion");
+        auto spoken = [&] { return question->accessibleDescription(); };
+        QCOMPARE(QApplication::focusWidget(), question);
+        QCOMPARE(question->accessibleName(), s.model().question(0).text);
+        QVERIFY2(spoken().startsWith(QStringLiteral("Question 1 of %1. Not answered yet. Keys 1 "
+                                                    "to 4 or A to D answer; Right or Enter")
+                                         .arg(total)),
+                 qPrintable(spoken()));
+
+        s.key(Qt::Key_2);
+        QCOMPARE(QApplication::focusWidget(), s.part("examAnswer2"));
+        QCOMPARE(s.part("examAnswer2")->accessibleName(), shownAnswer(s.model().question(0), 2));
+        s.key(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), question);
+        QCOMPARE(question->accessibleName(), s.model().question(1).text);
+        QVERIFY2(spoken().startsWith(QStringLiteral("Question 2 of %1.").arg(total)),
+                 qPrintable(spoken()));
+        // Moving without answering reads the new question too.
+        s.key(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), question);
+        QCOMPARE(question->accessibleName(), s.model().question(2).text);
+        s.key(Qt::Key_Left);
+        s.key(Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), question);
+        QVERIFY2(spoken().startsWith(QStringLiteral("Question 1 of %1. Your answer: %2")
+                                         .arg(total)
+                                         .arg(shownAnswer(s.model().question(0), 2))),
+                 qPrintable(spoken()));
+
+        for (int i = 0; i < total; ++i) {
+            s.exam->showQuestion(i);
+            s.exam->choose(s.model().question(i).correct);
+        }
+        QVERIFY(s.exam->finishExam());
+        auto* verdict = s.part<QLabel>("examVerdict");
+        QCOMPARE(QApplication::focusWidget(), verdict);
+        QCOMPARE(verdict->accessibleName(),
+                 QStringLiteral("Passed: %1 of %1 correct; the pass mark is 3.").arg(total));
+        QVERIFY2(verdict->accessibleDescription().startsWith(QStringLiteral("Every question")),
+                 qPrintable(verdict->accessibleDescription()));
+
+        // The review says how the question was answered.
+        s.exam->reviewQuestion(0);
+        QCOMPARE(QApplication::focusWidget(), question);
+        QVERIFY2(spoken().contains(QStringLiteral("Your answer, right: ")), qPrintable(spoken()));
+        s.exam->close();
+    }
+
     void takeExamByClicks()
     {
         Session s;

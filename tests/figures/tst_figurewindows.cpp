@@ -7,6 +7,7 @@
 #include "window/programicon.h"
 #include "window/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,9 @@ public:
     void message(QWidget*, const QString& text) override { messages << text; }
     QString input(QWidget*, const QString&) override { return {}; }
     bool ask(QWidget*, const QString&) override { return false; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
     QStringList messages;
 };
 
@@ -85,6 +89,8 @@ private slots:
     void unreadableFigure();
     void figureNameLeavingTheFolderIsRefused();
     void figuresTableReplacesBuiltinTable();
+    void figureTextsDescribeThePicture();
+    void focusStopsAreNamed();
 
 private:
     void saveBitmap(const QString& name, QSize size, QColor colour = Qt::darkGreen);
@@ -564,6 +570,71 @@ void TestFigureWindows::figuresTableReplacesBuiltinTable()
     QCOMPARE(shownPicture(picture), QSize(120, 80));
     QCOMPARE(picture->frameGeometry().topLeft(),
              cornerInPixels(picture->frameGeometry().size(), kScreen));
+}
+
+// What a figure shows, in words, reaches a screen reader and the tooltip; a database made
+// before figures had descriptions still opens, its figures without one.
+void TestFigureWindows::figureTextsDescribeThePicture()
+{
+    saveBitmap(u"G1-1.png"_s, QSize(200, 150), Qt::red);
+    const QString path = m_dir->filePath(u"Vask2.mdb"_s);
+    fixtures::writeSqlitePool(
+        path, {fixtures::poolRow(u"G1A01"_s, 1), fixtures::poolRow(u"G1A02"_s, 1)}, {},
+        {{u"G1A01"_s, u"G1-1.png"_s, u"corner"_s}, {u"G1A02"_s, u"T6-1.bmp"_s, u"corner"_s}});
+    auto tableOf = [&path] {
+        const auto opened = pool::Database::open(path);
+        return std::holds_alternative<std::shared_ptr<const pool::Database>>(opened)
+                   ? figureTableFor(std::get<std::shared_ptr<const pool::Database>>(opened).get())
+                   : FigureTable();
+    };
+    const FigureTable older = tableOf();
+    QCOMPARE(older.size(), std::size_t(2));
+    QCOMPARE(older.front().description, QString());
+
+    fixtures::execSql(path,
+                      u"CREATE TABLE FigureTexts (file TEXT, description TEXT);"
+                      u"INSERT INTO FigureTexts VALUES ('G1-1.png', 'A red <b>square</b>.')"_s);
+    const FigureTable described = tableOf();
+    QCOMPARE(described.size(), std::size_t(2));
+    QCOMPARE(figureName(described.front()), u"G1-1"_s);
+    m_controller->setFigureTable(described);
+    m_controller->figureStep(u"G1A01"_s);
+    auto* image = m_controller->pictureWindow()->findChild<QLabel*>(u"Image1"_s);
+    QVERIFY(image);
+    QCOMPARE(image->accessibleName(), u"Figure G1-1"_s);
+    QCOMPARE(image->accessibleDescription(), u"A red <b>square</b>."_s);
+    QVERIFY2(image->toolTip().contains(u"&lt;b&gt;"_s), qPrintable(image->toolTip()));
+    QCOMPARE(m_controller->pictureWindow()->accessibleDescription(), u"A red <b>square</b>."_s);
+    QCOMPARE(m_button->accessibleDescription(), u"Shows figure G1-1: A red <b>square</b>."_s);
+
+    // The next figure has no description: nothing of the last one stays.
+    m_controller->figureStep(u"G1A02"_s);
+    QCOMPARE(image->accessibleName(), u"Figure T6-1"_s);
+    QCOMPARE(image->accessibleDescription(), QString());
+    QCOMPARE(image->toolTip(), QString());
+    QCOMPARE(m_button->accessibleDescription(), u"Shows figure T6-1"_s);
+}
+
+// A screen reader names what the keyboard stops at in the picture and table windows.
+void TestFigureWindows::focusStopsAreNamed()
+{
+    m_controller->figureStep(u"T6A02"_s);
+    m_controller->figureStep(u"G1A01"_s);
+    QStringList unnamed;
+    for (QWidget* window : std::initializer_list<QWidget*>{m_controller->pictureWindow(),
+                                                           m_controller->tableWindow()}) {
+        QVERIFY(window);
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            // Qt's own parts (a scroll area's viewport) are spoken as their owner.
+            if (control->focusPolicy() == Qt::NoFocus ||
+                control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+            if (!spoken || spoken->text(QAccessible::Name).isEmpty())
+                unnamed << control->objectName();
+        }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
 }
 
 QTEST_MAIN(TestFigureWindows)

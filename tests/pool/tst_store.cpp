@@ -495,6 +495,86 @@ private slots:
         QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
     }
 
+    // Texts stay in the file until a record is shown. A file put in place of the one read
+    // (as an import does) leaves the open database reading the one it opened; a file cut
+    // short under it gives empty texts, not a crash, and the numbers stay.
+    void readsTextsWhenShown_data()
+    {
+        QTest::addColumn<bool>("replaced"); // else cut short
+        QTest::addRow("replaced") << true;
+        QTest::addRow("cut short") << false;
+    }
+    void readsTextsWhenShown()
+    {
+        QFETCH(bool, replaced);
+        const QString path = m_dir.filePath("Vask2.mdb");
+        QFile::remove(path);
+        // More than SQLite keeps in its cache, so that the first records are read anew.
+        fixtures::execSql(path, "CREATE TABLE pool (GNumber, Question, A, B, C, D, answer);"
+                                "CREATE TABLE Hints (GN, hints);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 6000) INSERT INTO pool SELECT 'T' || i, "
+                                "'Question ' || i || printf('%.500c', '.'), 'a', 'b', 'c', 'd', "
+                                "1 FROM n;");
+        auto db = fixtures::openDatabase(path);
+        QVERIFY(db);
+        const int question = db->pool().columnIndex(pool::schema::questionField);
+        QVERIFY(db->pool().value(0, question).startsWith(u"Question 1."));
+        QVERIFY(!db->pool().isKept(question));
+
+        if (replaced) {
+            const QString other = m_dir.filePath("other.mdb");
+            fixtures::writeSqlitePool(other, {fixtures::poolRow("G1A01", 1)});
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(other, path));
+            QVERIFY(db->pool().value(100, question).startsWith(u"Question 101."));
+        } else {
+            QFile file(path);
+            QVERIFY(file.resize(4096));
+            QCOMPARE(db->pool().value(100, question), QString());
+        }
+        QCOMPARE(db->pool().value(5999, 0), QStringLiteral("T6000"));
+        QCOMPARE(db->pool().findFirst(0, "t6000"), 5999);
+    }
+
+    // Deferred columns are read through their reader once for each record shown, and a
+    // find on one of them reads it row by row.
+    void readsDeferredColumnsOncePerRecord()
+    {
+        struct CountingReader : pool::DeferredColumns {
+            int* reads;
+            explicit CountingReader(int* counter)
+                : reads(counter)
+            {
+            }
+            std::optional<std::vector<QByteArray>> read(qsizetype row) override
+            {
+                ++*reads;
+                if (row == 2)
+                    return std::nullopt;
+                return std::vector<QByteArray>{"text " + QByteArray::number(row),
+                                               "note " + QByteArray::number(row)};
+            }
+        };
+        int reads = 0;
+        pool::Table table("t", {"key", "text", "note"}, {1, 2},
+                          std::make_unique<CountingReader>(&reads));
+        for (const QByteArray key : {"k0", "k1", "k2"}) {
+            const QByteArrayView values[] = {key};
+            QVERIFY(table.appendRow(values));
+        }
+        QVERIFY(table.isKept(0));
+        QVERIFY(!table.isKept(1));
+        QCOMPARE(table.value(1, 0), QStringLiteral("k1"));
+        QCOMPARE(reads, 0);
+        QCOMPARE(table.value(1, 1), QStringLiteral("text 1"));
+        QCOMPARE(table.value(1, 2), QStringLiteral("note 1"));
+        QCOMPARE(reads, 1);
+        QCOMPARE(table.value(2, 1), QString()); // cannot be read
+        QCOMPARE(table.findFirst(2, "NOTE 1"), 1);
+        QCOMPARE(table.findFirst(1, "text 7"), -1);
+    }
+
 private:
     QTemporaryDir m_dir;
 };

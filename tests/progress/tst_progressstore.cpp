@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -427,6 +429,8 @@ class ProgressStoreTest : public QObject {
 private slots:
     void open_data();
     void open();
+    void migrationGivesIdentities_data();
+    void migrationGivesIdentities();
     void recordsAndReadsBack_data();
     void recordsAndReadsBack();
     void examsAreKept();
@@ -492,6 +496,78 @@ void ProgressStoreTest::open()
     }();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     checkOpened(opened, outcome, folder, before, answersAfter);
+}
+
+// Each answer's and exam's identity as the file holds it, in hexadecimal, by row.
+QStringList identities(const QString& file, const char* table)
+{
+    QStringList ids;
+    sqlite::Connection::OpenResult opened = sqlite::Connection::openReadOnly(file);
+    auto* db = std::get_if<sqlite::Connection>(&opened);
+    if (!db)
+        return ids;
+    sqlite::Statement rows =
+        db->prepare(QByteArray("SELECT hex(stable_id) FROM ") + table + " ORDER BY id");
+    while (rows.step())
+        ids.append(rows.columnText(0));
+    return ids;
+}
+
+void ProgressStoreTest::migrationGivesIdentities_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("exams");
+    QTest::addRow("version 1") << QStringLiteral("progress-v1.sql") << 3 << 0;
+    QTest::addRow("version 3, with an exam") << QStringLiteral("progress-v3.sql") << 4 << 1;
+}
+
+void ProgressStoreTest::migrationGivesIdentities()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, answers);
+    QFETCH(int, exams);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(progress::kProgressFileName);
+    {
+        QFile sql(QStringLiteral(VORPELLA_TEST_DATA_DIR "/") + fixture);
+        QVERIFY(sql.open(QIODevice::ReadOnly));
+        fixtures::execSql(file, QString::fromUtf8(sql.readAll()));
+    }
+    std::unique_ptr<progress::Store> store = openStore(dir.path());
+    QVERIFY(store);
+    const QStringList answerIds = identities(file, "answers");
+    const QStringList examIds = identities(file, "exams");
+    QCOMPARE(answerIds.size(), answers);
+    QCOMPARE(examIds.size(), exams);
+    // 16 bytes each, none twice, none shared between answers and exams.
+    const QStringList all = answerIds + examIds;
+    for (const QString& id : all)
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(id).hasMatch(),
+                 qPrintable(id));
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+    const QString computer = std::get<QString>(store->setting(QStringLiteral("computer")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(computer).hasMatch(),
+             qPrintable(computer));
+
+    // What is recorded from now on has an identity too; those given stay as they are.
+    QVERIFY(!store->addAnswers({answer(technician2026(), QStringLiteral("T1A04"), true, 10)}));
+    QVERIFY(!store->addExam({technician2026(),
+                             QDateTime::fromSecsSinceEpoch(20, Qt::UTC),
+                             {{QStringLiteral("T1A05"), 1, 1}},
+                             1}));
+    store = openStore(dir.path());
+    QVERIFY(store);
+    const QStringList answerIdsAfter = identities(file, "answers");
+    const QStringList examIdsAfter = identities(file, "exams");
+    QCOMPARE(answerIdsAfter.size(), answers + 2);
+    QCOMPARE(examIdsAfter.size(), exams + 1);
+    QCOMPARE(answerIdsAfter.mid(0, answers), answerIds);
+    QCOMPARE(examIdsAfter.mid(0, exams), examIds);
+    const QStringList allAfter = answerIdsAfter + examIdsAfter;
+    QVERIFY(!allAfter.contains(QString()));
+    QCOMPARE(QSet<QString>(allAfter.begin(), allAfter.end()).size(), allAfter.size());
+    QCOMPARE(std::get<QString>(store->setting(QStringLiteral("computer"))), computer);
 }
 
 void ProgressStoreTest::recordsAndReadsBack_data()

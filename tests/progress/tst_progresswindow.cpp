@@ -8,12 +8,17 @@
 #include "study/studywindow.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QValueAxis>
 
 using namespace progresstest;
 
@@ -32,10 +37,11 @@ struct ProgressFixture {
     quiztest::Quiz quiz;
     frmProgress* window = nullptr;
 
-    void start()
+    // `withHistory` false: the store starts empty.
+    void start(bool withHistory = true)
     {
         QVERIFY(data.isValid() && quiz.dir.isValid());
-        {
+        if (withHistory) {
             std::unique_ptr<progress::Store> store = openStore(data.path());
             QVERIFY(store);
             QVERIFY(!store->addAnswers({
@@ -133,6 +139,15 @@ private slots:
     void examReviewIsReadOnly();
     void finishedExamIsRecorded();
     void weakQuestionsAreExplained();
+    void passChanceOfTheClass();
+    void noAnswersNoPassChance();
+    void scoresByExamNumber();
+    void subelementsOfTheChosenClass();
+    void fitsALowScreen_data();
+    void fitsALowScreen();
+    void examResultShowsTheChanceBefore();
+    void examDateIsKept();
+    void studyNextGroupsStartsASession();
 };
 
 void ProgressWindowTest::showsThePoolInUse()
@@ -325,6 +340,221 @@ void ProgressWindowTest::weakQuestionsAreExplained()
     QCOMPARE(f.column("progressWeak", 5), (QStringList{""}));
     table->setCurrentCell(0, 0);
     QCOMPARE(explanation->text(), QStringLiteral("T2B01 is not in the question database in use."));
+}
+
+void ProgressWindowTest::passChanceOfTheClass()
+{
+    ProgressFixture f;
+    f.start();
+    auto* classes = f.control<QComboBox>("progressClass");
+    QCOMPARE(classes->count(), 1);
+    QCOMPARE(classes->currentText(), QStringLiteral("Technician"));
+    QCOMPARE(f.window->shownClass(), QChar(u'T'));
+    // Two groups, T1A and T2B: an exam of two questions, both needed.
+    const std::optional<progress::PassEstimate>& estimate = f.window->estimate();
+    QVERIFY(estimate.has_value());
+    QCOMPARE(estimate->questionCount, 2);
+    QCOMPARE(estimate->passMark, 2);
+    QCOMPARE(estimate->answers, 6);
+    const QString shown = f.control<QLabel>("progressPassChance")->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("Technician \u2013 Pass chance today: %1")
+                                  .arg(progress::percentText(estimate->passChance))),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("of 2 \u00b7 pass mark 2")), qPrintable(shown));
+    QCOMPARE(f.control<QLabel>("progressPassChance")->accessibleName(), shown);
+    // The weaker group first, named with its subelement's topic.
+    const QString next = f.control<QLabel>("progressStudyNext")->accessibleName();
+    QVERIFY2(
+        next.startsWith(
+            QStringLiteral("Study next: %1").arg(estimate->studyNext.join(QStringLiteral(", ")))),
+        qPrintable(next));
+    QVERIFY2(next.contains(QStringLiteral("T2B Operating Procedures: 1 of 1 questions")),
+             qPrintable(next));
+    // An older pool's questions are not in the database: no estimate for them.
+    f.window->choosePool(1);
+    QVERIFY(!f.window->estimate().has_value());
+    QVERIFY(
+        f.control<QLabel>("progressPassChance")->text().contains(QStringLiteral("in use only")));
+}
+
+void ProgressWindowTest::noAnswersNoPassChance()
+{
+    ProgressFixture f;
+    f.start(false);
+    QCOMPARE(f.control<QLabel>("progressPassChance")->text(), progress::noEstimateText());
+    QVERIFY(f.control<QLabel>("progressStudyNext")->isHidden());
+    QCOMPARE(f.control<QComboBox>("progressClass")->count(), 0);
+    QVERIFY(!f.control<QComboBox>("progressClass")->isEnabled());
+    QVERIFY(f.control<QChartView>("progressShares")->chart()->series().isEmpty());
+    // The first answer brings the estimate when the window reads the store again.
+    f.quiz.clickLabel("Label8");
+    f.recorder->flush();
+    f.window->reload();
+    QVERIFY(f.window->estimate().has_value());
+    QCOMPARE(f.window->estimate()->answers, 1);
+}
+
+void ProgressWindowTest::scoresByExamNumber()
+{
+    ProgressFixture f;
+    f.start();
+    f.quiz.control<QAction>("mnuExamTechnician")->trigger();
+    frmExam* exam = f.quiz.session.examWindow();
+    QVERIFY(exam);
+    // Both right, a moment after the first exam.
+    for (int q = 0; q < exam->currentExam().questionCount(); ++q) {
+        exam->choose(exam->currentExam().question(exam->currentExam().current()).correct);
+        exam->nextQuestion();
+    }
+    f.quiz.dialogs.replies = {true};
+    QVERIFY(exam->finishExam());
+    f.recorder->flush();
+    f.window->reload();
+    const QList<QAbstractSeries*> series =
+        f.control<QChartView>("progressScores")->chart()->series();
+    QCOMPARE(series.size(), 2);
+    auto* scores = qobject_cast<QLineSeries*>(series[0]);
+    auto* passLine = qobject_cast<QLineSeries*>(series[1]);
+    QVERIFY(scores && passLine);
+    // Exams one and two, however close in time.
+    QCOMPARE(scores->points(), (QList<QPointF>{{1, 1}, {2, 2}}));
+    QCOMPARE(passLine->name(), QStringLiteral("Technician pass mark (2)"));
+    QCOMPARE(passLine->points().front().y(), 2.0);
+    QCOMPARE(passLine->pen().style(), Qt::DashLine);
+    auto* axis = qobject_cast<QValueAxis*>(scores->attachedAxes().front());
+    QVERIFY(axis);
+    QCOMPARE(axis->min(), 0.5);
+    QCOMPARE(axis->max(), 2.5);
+}
+
+void ProgressWindowTest::subelementsOfTheChosenClass()
+{
+    ProgressFixture f;
+    f.start();
+    const QList<QAbstractSeries*> series =
+        f.control<QChartView>("progressShares")->chart()->series();
+    QCOMPARE(series.size(), 1);
+    QBarCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* attached : series.front()->attachedAxes()) {
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(attached))
+            axis = categories;
+    }
+    QVERIFY(axis);
+    // Top to bottom in the pool's order: the chart lists them from the bottom up.
+    const QStringList categories = axis->categories();
+    QCOMPARE(categories.size(), 2);
+    QVERIFY2(categories[1].startsWith(QStringLiteral("T1 Commission's Rules (5 \u00b7 ")),
+             qPrintable(categories[1]));
+    QVERIFY2(categories[1].endsWith(QStringLiteral(" of 1)")), qPrintable(categories[1]));
+    QVERIFY2(categories[0].startsWith(QStringLiteral("T2 Operating Procedures (1 \u00b7 ")),
+             qPrintable(categories[0]));
+}
+
+void ProgressWindowTest::fitsALowScreen_data()
+{
+    QTest::addColumn<QSize>("room");
+    // A screen of 1024 x 600 leaves about 570 pixels for a window's inside.
+    QTest::addRow("1024 x 600") << QSize(1024, 570);
+    // Lower than the pass chance and the figures need together: the pass chance scrolls, the
+    // figures and the buttons stay.
+    QTest::addRow("lower still") << QSize(1024, 420);
+}
+
+void ProgressWindowTest::fitsALowScreen()
+{
+    QFETCH(QSize, room);
+    ProgressFixture f;
+    f.start();
+    f.window->resize(room);
+    QCoreApplication::processEvents();
+    QVERIFY2(f.window->height() <= room.height(),
+             qPrintable(QStringLiteral("%1 high").arg(f.window->height())));
+    // Every button shows whole without the learner resizing the window.
+    for (const char* name : {"progressClose", "progressForget"}) {
+        auto* button = f.control<QPushButton>(name);
+        const QRect place(button->mapTo(f.window, QPoint(0, 0)), button->size());
+        QVERIFY2(f.window->rect().contains(place), name);
+    }
+}
+
+void ProgressWindowTest::examResultShowsTheChanceBefore()
+{
+    ProgressFixture f;
+    f.start();
+    const std::optional<progress::PassEstimate> before = f.window->estimate();
+    QVERIFY(before.has_value());
+    f.quiz.control<QAction>("mnuExamTechnician")->trigger();
+    frmExam* exam = f.quiz.session.examWindow();
+    QVERIFY(exam);
+    auto* shown = exam->findChild<QLabel*>(QStringLiteral("examEstimateBefore"));
+    QVERIFY(shown);
+    for (int q = 0; q < exam->currentExam().questionCount(); ++q) {
+        exam->choose(exam->currentExam().question(exam->currentExam().current()).correct);
+        exam->nextQuestion();
+    }
+    f.quiz.dialogs.replies = {true};
+    QVERIFY(exam->finishExam());
+    // The estimate as the exam began: the exam's own answers are not in it.
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->text(), progress::passChanceText(
+                                *before, QStringLiteral("Your pass chance before this exam")));
+    QCOMPARE(shown->accessibleName(), shown->text());
+}
+
+void ProgressWindowTest::examDateIsKept()
+{
+    ProgressFixture f;
+    f.start();
+    auto* set = f.control<QCheckBox>("progressExamDateSet");
+    auto* plan = f.control<QLabel>("progressExamDatePlan");
+    QVERIFY(set->isVisible());
+    QVERIFY(!set->isChecked());
+    QVERIFY(plan->text().isEmpty());
+
+    // Every question of the little pool is answered already.
+    const QDate inTenDays = QDate::currentDate().addDays(10);
+    f.window->setExamDate(true, inTenDays);
+    QCOMPARE(plan->text(),
+             QStringLiteral("10 days left: you have seen every question of the pool."));
+    QCOMPARE(plan->accessibleName(), plan->text());
+    f.recorder->flush();
+    f.window->reload();
+    QVERIFY(set->isChecked());
+    QCOMPARE(f.control<QDateEdit>("progressExamDate")->date(), inTenDays);
+
+    // After the pool's period, the window says that another pool will be asked.
+    f.window->setExamDate(true, QDate(2030, 7, 1));
+    QVERIFY2(plan->text().endsWith(QStringLiteral("On that day another pool will be in use: this "
+                                                  "one ends on 30 June 2030.")),
+             qPrintable(plan->text()));
+
+    // Cleared, it stays cleared.
+    QTest::mouseClick(set, Qt::LeftButton);
+    QVERIFY(!set->isChecked());
+    QVERIFY(plan->text().isEmpty());
+    f.recorder->flush();
+    f.window->reload();
+    QVERIFY(!set->isChecked());
+}
+
+void ProgressWindowTest::studyNextGroupsStartsASession()
+{
+    ProgressFixture f;
+    f.start();
+    f.quiz.show();
+    const std::optional<progress::PassEstimate>& estimate = f.window->estimate();
+    QVERIFY(estimate.has_value());
+    QVERIFY(!estimate->studyNext.isEmpty());
+    auto* button = f.control<QPushButton>("progressStudyNextGroups");
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    frmStudy* study = f.quiz.session.studyWindow();
+    QVERIFY(study);
+    QVERIFY(QTest::qWaitForWindowActive(study));
+    QCOMPARE(study->scheduler().sessionNumbers(), progress::questionsToStudyNext(*estimate));
+    QCOMPARE(study->findChild<QLabel*>(QStringLiteral("studySessionTitle"))->text(),
+             progress::studyNextTitle(*estimate));
+    study->close();
 }
 
 QTEST_MAIN(ProgressWindowTest)

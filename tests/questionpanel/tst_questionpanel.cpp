@@ -5,9 +5,12 @@
 #include "figures/figurelabel.h"
 #include "questionpanel/questionpanel.h"
 #include "window/answerbutton.h"
+#include "window/labels.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using questionpanel::QuestionPanel;
@@ -70,6 +73,9 @@ private slots:
     void clickChoosesAnswer();
     void headingTakesWindowControl_data();
     void headingTakesWindowControl();
+    void questionDescribedForScreenReaders_data();
+    void questionDescribedForScreenReaders();
+    void focusReadsQuestionAgain();
 };
 
 void TestQuestionPanel::controlsNamedAfterWindow_data()
@@ -239,6 +245,93 @@ void TestQuestionPanel::headingTakesWindowControl()
     }
     // The window's control takes the room the number leaves.
     QVERIFY(own->width() > panel.width() / 2);
+}
+
+void TestQuestionPanel::questionDescribedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("figureText"); // what the figure of T6C02 shows
+    QTest::addColumn<QString>("description");
+
+    QTest::addRow("no figure") << "T1A01"
+                               << "A zigzag line."
+                               << "Question 3 of 35. Keys 1 to 4 answer.";
+    QTest::addRow("a described figure")
+        << "T6C02"
+        << "A zigzag line."
+        << "Question 3 of 35. It needs figure T-1: A zigzag line. Keys 1 to 4 answer.";
+    QTest::addRow("a figure without description")
+        << "T6C02"
+        << ""
+        << "Question 3 of 35. It needs figure T-1. Keys 1 to 4 answer.";
+}
+
+void TestQuestionPanel::questionDescribedForScreenReaders()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, figureText);
+    QFETCH(QString, description);
+
+    QTemporaryDir folder;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QVERIFY(picture.save(folder.filePath(QStringLiteral("T-1.png"))));
+    QuestionPanel panel(QStringLiteral("study"), nullptr);
+    panel.figure()->setSource({{QStringLiteral("T6C02"), QStringLiteral("T-1.png"),
+                                figures::Handling::Corner, figureText}},
+                              folder.path());
+    panel.showQuestion(question(number, 2));
+    panel.describeQuestion(QStringLiteral("Question 3 of 35"),
+                           QStringLiteral("Keys 1 to 4 answer."));
+
+    // A screen reader says the question as its name, then where it is and what it needs.
+    QCOMPARE(panel.questionLabel()->accessibleName(), question(number, 2).text);
+    QCOMPARE(panel.questionLabel()->accessibleDescription(), description);
+    QCOMPARE(panel.correctAnswerText(), QStringLiteral("B. Two"));
+    const bool figure = number == "T6C02";
+    QCOMPARE(panel.figure()->isVisibleTo(&panel), figure);
+    QCOMPARE(panel.figure()->accessibleDescription(), figure ? figureText : QString());
+    // Shown as plain text, whatever it holds.
+    QCOMPARE(panel.figure()->toolTip(), figure ? window::plainToolTip(figureText) : QString());
+    if (figure)
+        QCOMPARE(panel.figure()->accessibleName(), QStringLiteral("Figure T-1 of question T6C02"));
+
+    // The next question without a figure takes nothing of it along.
+    panel.showQuestion(question("T1A02", 1));
+    panel.describeQuestion(QStringLiteral("Question 4 of 35"), QString());
+    QCOMPARE(panel.questionLabel()->accessibleDescription(), QStringLiteral("Question 4 of 35."));
+    QCOMPARE(panel.figure()->toolTip(), QString());
+}
+
+// A screen reader reads what takes the focus: a new question must take it even when the
+// one before had it.
+void TestQuestionPanel::focusReadsQuestionAgain()
+{
+    QuestionPanel panel(QStringLiteral("exam"), nullptr);
+    panel.showQuestion(question("T1A01", 1));
+    panel.show();
+    panel.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    panel.answers()[1]->setFocus();
+    QVERIFY(panel.answers()[1]->hasFocus());
+
+    struct FocusCounter : QObject {
+        int focusIns = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusIn)
+                ++focusIns;
+            return false;
+        }
+    } counter;
+    panel.questionLabel()->installEventFilter(&counter);
+    panel.focusQuestion();
+    QVERIFY(panel.questionLabel()->hasFocus());
+    QCOMPARE(counter.focusIns, 1);
+    panel.showQuestion(question("T1A02", 2));
+    panel.focusQuestion();
+    QVERIFY(panel.questionLabel()->hasFocus());
+    QCOMPARE(counter.focusIns, 2);
 }
 
 QTEST_MAIN(TestQuestionPanel)

@@ -34,9 +34,9 @@ public:
     QStringList prompts;
     std::deque<QString> inputs; // answers to the input box; empty means cancel
     QStringList questions;
-    std::deque<bool> replies;  // answers to the questions; empty means No
-    std::deque<QString> files; // answers to the file dialog; empty means cancel
+    std::deque<bool> replies; // answers to the questions; empty means No
     QStringList fileCaptions;
+    std::deque<QString> files; // answers to the file and folder choosers; empty means cancel
     // Runs while a message is open, as the user would look at the window then.
     std::function<void(const QString&)> whileMessageOpen;
 
@@ -64,7 +64,21 @@ public:
         replies.pop_front();
         return yes;
     }
-    QString openFile(QWidget*, const QString& caption, const QString&) override
+    QString saveFileName(QWidget*, const QString& caption, const QString&) override
+    {
+        return chosenFile(caption);
+    }
+    QString openFileName(QWidget*, const QString& caption, const QString&) override
+    {
+        return chosenFile(caption);
+    }
+    QString folderName(QWidget*, const QString& caption, const QString&) override
+    {
+        return chosenFile(caption);
+    }
+
+private:
+    QString chosenFile(const QString& caption)
     {
         fileCaptions << caption;
         if (files.empty())

@@ -3,8 +3,12 @@
 // their keys.
 #include "quiztest.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace quiztest;
 using fixtures::poolRow;
@@ -154,6 +158,46 @@ private slots:
         QCOMPARE(keys.dialogs.messages, arrows.dialogs.messages);
         if (start == "moveNext")
             QVERIFY(keys.number() != before);
+    }
+
+    // What a screen reader says for each control: the arrows draw only an icon, and the
+    // hidden find button has no caption.
+    void everyControlHasAName()
+    {
+        Quiz quiz;
+        quiz.start({poolRow("T1A01", 1), poolRow("T1A02", 1)}, {{"T1A01", "hint"}});
+        quiz.show();
+        QStringList unnamed;
+        int controls = 0;
+        for (QWidget* control : quiz.window->findChildren<QWidget*>()) {
+            // Qt's own parts (the menu bar's extension button) name themselves.
+            if (control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control) &&
+                !qobject_cast<QLineEdit*>(control) && !qobject_cast<QPlainTextEdit*>(control))
+                continue;
+            ++controls;
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(spoken);
+            if (spoken->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << control->objectName();
+        }
+        QVERIFY(controls >= 15);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
+        QCOMPARE(quiz.data("Data1")->arrow("moveFirst")->accessibleName(),
+                 QStringLiteral("First record"));
+        QCOMPARE(quiz.data("Data1")->arrow("moveLast")->accessibleName(),
+                 QStringLiteral("Last record"));
+    }
+
+    // Told once, for the whole window: the answers are labels that Tab never reaches.
+    void windowTellsItsKeys()
+    {
+        Quiz quiz;
+        quiz.start({poolRow("T1A01", 1)});
+        const QString description = quiz.window->accessibleDescription();
+        for (const char* told : {"1 to 4", "A to D", "Page Up", "Page Down"})
+            QVERIFY2(description.contains(QLatin1String(told)), qPrintable(description));
     }
 };
 

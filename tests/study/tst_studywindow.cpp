@@ -2,6 +2,7 @@
 // The study window as a learner uses it: answers by keys and clicks, the verdict in place,
 // a wrong answer coming back, the figure, an empty queue, states kept across runs (or in
 // memory when the progress file cannot be used), and answers given in the quiz window.
+#include "progress/passchance.h"
 #include "progress/recorder.h"
 #include "quiz/quiztest.h"
 #include "study/studywindow.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -142,6 +144,9 @@ private slots:
     void oneClickChoosesASubelement();
     void studiesExactlyTheGivenQuestions();
     void warnsAboutAnEndedPool();
+    void spokenByFocusAlone();
+    void passChanceFollowsTheAnswers();
+    void studiesTheWeakestGroups();
 };
 
 void StudyWindowTest::answerAndMoveOn_data()
@@ -580,6 +585,133 @@ void StudyWindowTest::warnsAboutAnEndedPool()
     // The General pool names no period: nothing to warn about.
     s.window->chooseClass(u'G');
     QVERIFY(s.part("studyPeriodNotice")->isHidden());
+}
+
+// A screen reader speaks what takes the keyboard: the question with its place, then the
+// verdict with the right answer and why, and nothing else between two questions.
+void StudyWindowTest::spokenByFocusAlone()
+{
+    std::vector<fixtures::ExplanationRow> explanations;
+    for (const auto& [number, answer] : kQuestions) {
+        if (number.startsWith(QStringLiteral("T1")))
+            explanations.push_back({number, QStringLiteral("Why %1 is so.").arg(number)});
+    }
+    Pool pool(explanations);
+    Study s;
+    s.open(pool, nullptr);
+    QSignalSpy moves(qApp, &QApplication::focusChanged);
+    for (int asked = 1; asked <= 5; ++asked) {
+        const QString number = s.number();
+        auto* question = s.part<QLabel>("studyQuestion");
+        QCOMPARE(QApplication::focusWidget(), question);
+        QCOMPARE(question->accessibleName(), question->text());
+        const QString description = question->accessibleDescription();
+        QVERIFY2(description.startsWith(QStringLiteral("Question %1 of ").arg(asked)),
+                 qPrintable(description));
+        QVERIFY2(description.contains(QStringLiteral("Keys 1 to 4")), qPrintable(description));
+        QCOMPARE(description.contains(QStringLiteral("It needs figure t2a01")),
+                 number == QStringLiteral("T2A01"));
+
+        // Right and wrong in turn.
+        const int right = rightAnswer(number);
+        const bool correct = asked % 2 == 1;
+        moves.clear();
+        s.key(Qt::Key_1 + (correct ? right : right % 4 + 1) - 1);
+        auto* verdict = s.part<QLabel>("studyVerdict");
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), verdict);
+        const QString rightText =
+            s.part<window::AnswerButton>(QStringLiteral("studyAnswer%1").arg(right))->answerText();
+        QCOMPARE(
+            verdict->accessibleName(),
+            QStringLiteral("%1. The right answer is: %2")
+                .arg(correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"), rightText));
+        const QString why = number.startsWith(QStringLiteral("T1"))
+                                ? QStringLiteral("Why %1 is so.").arg(number)
+                                : QStringLiteral("Rule of %1").arg(number);
+        QVERIFY2(verdict->accessibleDescription().startsWith(why),
+                 qPrintable(verdict->accessibleDescription()));
+
+        moves.clear();
+        s.key(Qt::Key_Return);
+        // Straight back to the question: no stop at a subelement or any other control.
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(QApplication::focusWidget(), question);
+    }
+}
+
+namespace {
+
+// Answers kept in the run's memory before the window opens, a minute apart.
+void remember(Study& s, const Pool& pool, const QStringList& given)
+{
+    QDateTime at = s.now.addDays(-2);
+    for (const QString& answer : given) {
+        const QString number = answer.chopped(1);
+        s.memory.answers.push_back({progress::poolKeyFor(pool.database.get(), number), number,
+                                    answer.endsWith(u'+'), at = at.addSecs(60),
+                                    progress::AnswerSource::Quiz});
+    }
+}
+
+} // namespace
+
+void StudyWindowTest::passChanceFollowsTheAnswers()
+{
+    Pool pool;
+    {
+        Study fresh;
+        fresh.open(pool, nullptr);
+        QCOMPARE(fresh.text("studyPassChance"), progress::noEstimateText());
+        QVERIFY(!fresh.part("studyWeakGroups")->isEnabled());
+    }
+    Study s;
+    remember(s, pool, {"T1A01-", "T1B01-", "T2A01-", "T0A01+"});
+    s.open(pool, nullptr);
+    QVERIFY(s.window->passChanceAtStart().has_value());
+    const double before = s.window->passChanceAtStart()->passChance;
+    QVERIFY2(s.text("studyPassChance")
+                 .startsWith(QStringLiteral("Technician pass chance today: %1 \u00b7")
+                                 .arg(progress::percentText(before))),
+             qPrintable(s.text("studyPassChance")));
+    // Every question asked answered right: the chance rises, and the window says from where.
+    for (int i = 0; i < 16 && !s.onEmptyQueue(); ++i)
+        s.answer(true);
+    QVERIFY(s.window->passChance().has_value());
+    QVERIFY(s.window->passChance()->passChance > before);
+    QCOMPARE(s.window->passChance()->answers, 4 + s.scheduler().sessionCounts().answered);
+    QVERIFY2(
+        s.text("studyPassChance")
+            .contains(QStringLiteral("(%1 when you began)").arg(progress::percentText(before))),
+        qPrintable(s.text("studyPassChance")));
+    QCOMPARE(s.part("studyPassChance")->accessibleName(), s.text("studyPassChance"));
+}
+
+void StudyWindowTest::studiesTheWeakestGroups()
+{
+    Pool pool;
+    Study s;
+    remember(
+        s, pool,
+        {"T1A01+", "T1A01+", "T1A02+", "T1A02+", "T1A03+", "T1A03+", "T1B01-", "T2A01-", "T0A01-"});
+    s.open(pool, nullptr);
+    QVERIFY(s.window->passChance().has_value());
+    const QStringList groups = s.window->passChance()->studyNext;
+    QCOMPARE(groups.size(), 3);
+    // T1A, answered right throughout, is not among them.
+    QVERIFY(!groups.contains(QStringLiteral("T1A")));
+    auto* button = s.part<QPushButton>("studyWeakGroups");
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->accessibleName(),
+             QStringLiteral("Study the weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+    QTest::mouseClick(s.part("studyWeakGroups"), Qt::LeftButton);
+    QCOMPARE(s.text("studySessionTitle"),
+             QStringLiteral("The weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+    const QStringList numbers = s.scheduler().sessionNumbers();
+    QVERIFY(!numbers.isEmpty());
+    for (const QString& number : numbers)
+        QVERIFY2(groups.contains(pool::groupOf(number)), qPrintable(number));
+    QVERIFY(groups.contains(pool::groupOf(s.number())));
 }
 
 QTEST_MAIN(StudyWindowTest)

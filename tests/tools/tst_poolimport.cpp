@@ -234,6 +234,7 @@ private slots:
     void pdfFaults_data();
     void pdfFaults();
     void replacesOnlyTheImportedClass();
+    void figureDescriptionsOfBothClassesAreWritten();
     void laterPoolInUseIsReplacedOnlyWhenForced();
     void unknownElementIsRefused();
     void cancelledImportLeavesTheDatabaseInUse();
@@ -454,6 +455,44 @@ void TestPoolImport::replacesOnlyTheImportedClass()
     QCOMPARE(outcome.pools.size(), std::size_t(1));
     QCOMPARE(describeImport(outcome.pools.front()).front(),
              QStringLiteral("General 2027-2031, 3 questions, 0 figures, valid from 2027-07-01"));
+}
+
+void TestPoolImport::figureDescriptionsOfBothClassesAreWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("installed")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("user")));
+    const QString image = dir.filePath(QStringLiteral("figure.png"));
+    QVERIFY(boxes(QSize(40, 30), {QRect(5, 5, 10, 10)}).save(image));
+    const QString t = dir.filePath(QStringLiteral("t.txt"));
+    writeFile(t, poolText("2026-2030 Technician Class", "7/01/2026 - 6/30/2030",
+                          {block("T1A01", "What is component 1 in figure T-1?", "A resistor")}));
+    ImportRequest install;
+    install.output = dir.filePath(QStringLiteral("installed/Vask2.mdb"));
+    install.sources = {t};
+    install.images.insert(QStringLiteral("T-1"), {image, std::nullopt, QStringLiteral("A lamp.")});
+    const ImportOutcome installed = importPool(install);
+    QVERIFY2(installed.written, qPrintable(installed.problems()));
+
+    const QString g = dir.filePath(QStringLiteral("g.txt"));
+    writeFile(g, poolText("2027-2031 General Class", "7/01/2027 - 6/30/2031",
+                          {block("G7A01", "What is component 2 in figure G7-1?", "A diode")}));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("user/Vask2.mdb"));
+    request.inUse = install.output;
+    request.sources = {g};
+    request.images.insert(QStringLiteral("G7-1"),
+                          {image, std::nullopt, QStringLiteral("A power supply.")});
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    // The kept class's description comes from the database in use, the new one's from its image.
+    QStringList described = tableRows(database->figureTexts());
+    described.sort();
+    QCOMPARE(described, (QStringList{QStringLiteral("G7-1.png|A power supply."),
+                                     QStringLiteral("T-1.png|A lamp.")}));
 }
 
 void TestPoolImport::laterPoolInUseIsReplacedOnlyWhenForced()

@@ -850,11 +850,13 @@ void TestPoolText::explanationsMeetTheirQuestions()
 
 void TestPoolText::shippedExplanations()
 {
-    // Every file of the project reads without a problem, and each live question of its pool
-    // has one block written for its present wording.
+    // Every pool shipped has its file; every file reads without a problem, and each live
+    // question of its pool has one block written for its present wording.
     const QDir folder(QStringLiteral(VORPELLA_POOL_DATA_DIR "/../explanations"));
     const QStringList files = folder.entryList({QStringLiteral("*.txt")}, QDir::Files);
-    QVERIFY(files.contains(QStringLiteral("technician-2026-2030.txt")));
+    const QStringList pools = QDir(QStringLiteral(VORPELLA_POOL_DATA_DIR))
+                                  .entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QCOMPARE(files, pools);
     for (const QString& name : files) {
         const ExplanationFile file = readExplanationFile(folder.filePath(name));
         for (const Problem& problem : file.problems)

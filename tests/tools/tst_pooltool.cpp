@@ -91,6 +91,7 @@ class TestPoolTool : public QObject {
 private slots:
     void importsText();
     void importsFiguresFromAFolder();
+    void importsFigureDescriptions();
     void badInput_data();
     void badInput();
     void duplicateAcrossSources();
@@ -180,6 +181,50 @@ void TestPoolTool::importsFiguresFromAFolder()
     QCOMPARE(tableRows(db->figures()), QStringList({"T6C02|T-1.png|corner"}));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("T-1.png"))).size(), QSize(50 + 16, 40 + 16));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("E9-9.png"))));
+    // No description beside the image: none in the database, and check says so.
+    QVERIFY(db->figureTexts());
+    QCOMPARE(db->figureTexts()->rowCount(), 0);
+    const Run check = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY2(check.out.contains(QStringLiteral("the figure \"T-1.png\" has no description")),
+             qPrintable(check.out));
+}
+
+void TestPoolTool::importsFigureDescriptions()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("pool.txt")), kPoolText);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("figs")));
+    QImage figure(50, 40, QImage::Format_RGB32);
+    figure.fill(Qt::black);
+    QVERIFY(figure.save(dir.filePath(QStringLiteral("figs/T-1.png"))));
+    // Lines of a paragraph are joined; a blank line starts the next paragraph.
+    writeFile(dir.filePath(QStringLiteral("figs/T-1.txt")),
+              "A zigzag line, number 1,\n  between two terminals.\n\n\nNumber 2 is a circle.\n");
+    QVERIFY(figure.save(dir.filePath(QStringLiteral("figs/E9-9.png"))));
+    writeFile(dir.filePath(QStringLiteral("figs/E9-9.txt")), "Not asked for.");
+
+    const Run run = runTool({QStringLiteral("import"), QStringLiteral("--figures"),
+                             QStringLiteral("figs"), QStringLiteral("pool.txt")},
+                            dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    auto db = openPool(dir.filePath(QStringLiteral("Vask2.mdb")));
+    QVERIFY(db);
+    QCOMPARE(tableRows(db->figureTexts()),
+             QStringList({"T-1.png|A zigzag line, number 1, between two terminals.\nNumber 2 is a "
+                          "circle."}));
+    const Run check = runTool({QStringLiteral("check")}, dir.path());
+    QVERIFY2(!check.out.contains(QStringLiteral("has no description")), qPrintable(check.out));
+
+    // A database imported from this one keeps the description with the figure.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    const Run copy = runTool({QStringLiteral("import"), QStringLiteral("-o"),
+                              QStringLiteral("copy/Vask2.mdb"), QStringLiteral("Vask2.mdb")},
+                             dir.path());
+    QVERIFY2(copy.exitCode == 0, qPrintable(copy.err));
+    auto copied = openPool(dir.filePath(QStringLiteral("copy/Vask2.mdb")));
+    QVERIFY(copied);
+    QCOMPARE(tableRows(copied->figureTexts()), tableRows(db->figureTexts()));
 }
 
 void TestPoolTool::badInput_data()
@@ -592,6 +637,19 @@ void TestPoolTool::defaultDatabase()
     QVERIFY2(check.out.contains(
                  QStringLiteral("Technician: 409 of 409 questions have a current explanation")),
              qPrintable(check.out));
+
+    // Every figure is told in words, for a learner who cannot see it.
+    QVERIFY2(!check.out.contains(QStringLiteral("has no description")), qPrintable(check.out));
+    const pool::Table* texts = db->figureTexts();
+    QVERIFY(texts);
+    QCOMPARE(texts->rowCount(), qsizetype(named.size()));
+    for (const QString& figure : named) {
+        const qsizetype row = texts->findFirst(0, figure + QStringLiteral(".png"));
+        QVERIFY2(row >= 0, qPrintable(figure));
+        const QString description = texts->value(row, 1);
+        QVERIFY2(description.size() > 200 && !description.contains(QStringLiteral("  ")),
+                 qPrintable(figure + QStringLiteral(": ") + description));
+    }
 }
 
 void TestPoolTool::check_data()
