@@ -22,7 +22,7 @@ public:
     QString input(QWidget*, const QString&) override { return {}; }
     bool ask(QWidget*, const QString&) override { return m_answer; }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
 
 private:

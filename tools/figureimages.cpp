@@ -136,4 +136,130 @@ std::optional<QString> writeFigureImage(const FigureImage& image, const QString&
     return std::nullopt;
 }
 
+namespace {
+// The smallest rectangle within `area` that holds all its content; empty for a blank area.
+QRect contentOf(const QImage& image, const QRect& area)
+{
+    int left = area.right() + 1, right = area.left() - 1;
+    int top = area.bottom() + 1, bottom = area.top() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isBlank(line[x]))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < left)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The spans of `area` along one direction that white bands of at least `gap` lines keep apart.
+std::vector<std::pair<int, int>> spansApart(const QImage& image, const QRect& area, bool rows,
+                                            int gap)
+{
+    const int first = rows ? area.top() : area.left();
+    const int last = rows ? area.bottom() : area.right();
+    const auto blankLine = [&](int at) {
+        const int from = rows ? area.left() : area.top();
+        const int to = rows ? area.right() : area.bottom();
+        for (int i = from; i <= to; ++i) {
+            const QRgb pixel = rows ? image.pixel(i, at) : image.pixel(at, i);
+            if (!isBlank(pixel))
+                return false;
+        }
+        return true;
+    };
+    std::vector<std::pair<int, int>> spans;
+    int start = first;
+    int blankRun = 0;
+    for (int at = first; at <= last; ++at) {
+        if (blankLine(at)) {
+            ++blankRun;
+            continue;
+        }
+        if (blankRun >= gap && at - blankRun > start) {
+            spans.emplace_back(start, at - blankRun - 1);
+            start = at;
+        }
+        blankRun = 0;
+    }
+    spans.emplace_back(start, last);
+    return spans;
+}
+
+void collectParts(const QImage& image, const QRect& area, int gap, bool rows,
+                  std::vector<QRect>& parts, int depth)
+{
+    const QRect content = contentOf(image, area);
+    if (content.isEmpty())
+        return;
+    // Bands of rows first, then the columns within each band, and so on.
+    const auto spans = spansApart(image, content, rows, gap);
+    if (spans.size() == 1) {
+        const auto across = spansApart(image, content, !rows, gap);
+        if (across.size() == 1 || depth > 8) {
+            parts.push_back(content);
+            return;
+        }
+        collectParts(image, content, gap, !rows, parts, depth + 1);
+        return;
+    }
+    for (const auto& [from, to] : spans) {
+        const QRect piece = rows ? QRect(content.left(), from, content.width(), to - from + 1)
+                                 : QRect(from, content.top(), to - from + 1, content.height());
+        collectParts(image, piece, gap, !rows, parts, depth + 1);
+    }
+}
+} // namespace
+
+std::vector<QRect> figureParts(const QImage& image, int gap)
+{
+    std::vector<QRect> parts;
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    collectParts(rgb, rgb.rect(), std::max(gap, 1), true, parts, 0);
+    return parts;
+}
+
+std::variant<QMap<QString, FigureImage>, QString> cutFigures(const QStringList& images,
+                                                             const QStringList& names)
+{
+    std::vector<QImage> pictures;
+    for (const QString& path : images) {
+        QImageReader reader(path);
+        QImage picture = reader.read();
+        if (picture.isNull())
+            return QStringLiteral("%1 is no readable image (%2)").arg(path, reader.errorString());
+        pictures.push_back(std::move(picture));
+    }
+    // From bands of a fifth of the smaller side down to a few pixels: the widest that parts
+    // the figures leaves each figure whole.
+    for (const int percent : {20, 15, 10, 7, 5, 3, 2, 1}) {
+        QMap<QString, FigureImage> cut;
+        qsizetype next = 0;
+        bool fits = true;
+        for (std::size_t i = 0; i < pictures.size() && fits; ++i) {
+            const QImage& picture = pictures[i];
+            const int gap = std::min(picture.width(), picture.height()) * percent / 100;
+            for (const QRect& part : figureParts(picture, gap)) {
+                if (next >= names.size()) {
+                    fits = false;
+                    break;
+                }
+                cut.insert(names.at(next++), {images.at(qsizetype(i)), part});
+            }
+        }
+        if (fits && next == names.size())
+            return cut;
+    }
+    return QStringLiteral("its %1 image(s) cannot be cut into the %2 figures (%3)")
+        .arg(images.size())
+        .arg(names.size())
+        .arg(names.join(u' '));
+}
+
 } // namespace poolimport

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <variant>
+#include <vector>
+
+class QImage;
 
 // Figure images as the picture window shows them: at their natural size, cut off at the
 // window's image area. Large images are therefore cut out and scaled down on import.
@@ -41,5 +47,16 @@ std::optional<FigureOption> parseFigureOption(const QString& option);
 // down to the picture area when larger.
 // Returns the error text on failure.
 std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target);
+
+// The figures of an image that holds several, in reading order (top to bottom, then left to
+// right): parts of it apart from each other by white bands at least `gap` pixels wide, each
+// cut down to its content.
+std::vector<QRect> figureParts(const QImage& image, int gap);
+
+// The figures `names` (in their natural order) cut from `images` (in page order), where some
+// image holds several: white bands from wide to narrow are tried until the images fall apart
+// into exactly as many parts as there are names. Why they cannot be cut so, if not.
+std::variant<QMap<QString, FigureImage>, QString> cutFigures(const QStringList& images,
+                                                             const QStringList& names);
 
 } // namespace poolimport

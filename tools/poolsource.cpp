@@ -2,6 +2,7 @@
 #include "poolsource.h"
 
 #include "files/regularfile.h"
+#include "pdfsource.h"
 #include "pool/figurefile.h"
 #include "text/text.h"
 
@@ -25,9 +26,18 @@ SourceKind sourceKind(const QString& path)
     case pool::FileFormat::Jet:
     case pool::FileFormat::AccessAccdb:
         return SourceKind::Database;
+    case pool::FileFormat::Unknown:
+        break;
     default:
         return SourceKind::Text;
     }
+    auto opened = files::RegularFile::open(path);
+    if (auto* file = std::get_if<files::RegularFile>(&opened)) {
+        const auto head = file->read(8);
+        if (const auto* bytes = std::get_if<QByteArray>(&head); bytes && isPdf(*bytes))
+            return SourceKind::Pdf;
+    }
+    return SourceKind::Text;
 }
 
 namespace {
@@ -219,6 +229,7 @@ SourceContents readDatabase(const pool::Database& database)
     }
     requireQuestions(contents, file);
     contents.pools = database.pools();
+    contents.lineage = pool::lineageOf(database);
     for (const pool::PoolsRowProblem& problem : database.poolsProblems()) {
         QString detail = QStringLiteral("Pools record %1").arg(problem.row + 1);
         if (!problem.element.isNull())
@@ -255,6 +266,8 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options)
         return readQuestionFolder(path);
     case SourceKind::Database:
         return readDatabase(path, options);
+    case SourceKind::Pdf:
+        return readPdf(path);
     case SourceKind::Text:
         break;
     }
@@ -264,7 +277,8 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options)
 pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures,
                                     std::vector<pool::PoolPeriod> pools,
-                                    std::vector<pool::FigureTextRecord> figureTexts)
+                                    std::vector<pool::FigureTextRecord> figureTexts,
+                                    std::vector<pool::LineageRecord> lineage)
 {
     pool::PoolContents contents;
     contents.questions.reserve(questions.size());
@@ -276,6 +290,7 @@ pool::PoolContents databaseContents(const std::vector<Question>& questions,
         contents.figures.push_back({row.number, row.file, row.handling});
     contents.pools = std::move(pools);
     contents.figureTexts = std::move(figureTexts);
+    contents.lineage = std::move(lineage);
     return contents;
 }
 

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "figureimages.h"
 #include "pool/database.h"
+#include "pool/lineage.h"
 #include "pool/poolwriter.h"
 #include "pooltext.h"
 
+#include <QMap>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 // The sources a pool is imported from, and the pool as written back to text.
@@ -41,9 +46,20 @@ struct SourceContents {
     std::vector<pool::PoolPeriod> pools;
     // What the user should know that does not stop the import, as "FILE:LINE: text".
     QStringList notes;
+    // From a PDF source: the figures embedded in it, by figure name, as files in
+    // `imageFolder`, which lasts as long as a copy of these contents.
+    QMap<QString, FigureImage> images;
+    std::shared_ptr<const QTemporaryDir> imageFolder;
+    // From a PDF that embeds fewer images than the questions name figures (one image holds
+    // several): the images in page order, and the figures' names in their natural order, for
+    // the import to cut apart (cutFigures()).
+    QStringList uncutImages;
+    QStringList uncutNames;
+    // From a database source: where its questions' learning comes from.
+    std::vector<pool::LineageRecord> lineage;
 };
 
-enum class SourceKind { Text, Folder, Database };
+enum class SourceKind { Text, Folder, Database, Pdf };
 SourceKind sourceKind(const QString& path);
 
 // A pool text file, in UTF-8 or Windows-1252.
@@ -54,7 +70,8 @@ SourceContents readQuestionFolder(const QString& path);
 // An existing question database (SQLite or Jet), read through the program's store.
 SourceContents readDatabase(const QString& path, const pool::OpenOptions& options = {});
 SourceContents readDatabase(const pool::Database& database);
-// Any of the three, chosen by what the path is.
+// A PDF file of the committee's: see pdfsource.h.
+// Any of these, chosen by what the path is.
 SourceContents readSource(const QString& path, const pool::OpenOptions& options = {});
 
 // The questions (with their hints), figure rows and pools as the question database stores
@@ -62,7 +79,8 @@ SourceContents readSource(const QString& path, const pool::OpenOptions& options 
 pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures = {},
                                     std::vector<pool::PoolPeriod> pools = {},
-                                    std::vector<pool::FigureTextRecord> figureTexts = {});
+                                    std::vector<pool::FigureTextRecord> figureTexts = {},
+                                    std::vector<pool::LineageRecord> lineage = {});
 
 // Keeps the first question of each number and reports the others.
 std::vector<Problem> removeDuplicates(std::vector<Question>& questions);

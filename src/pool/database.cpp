@@ -55,7 +55,8 @@ std::vector<TableRequest> schemaRequests()
         {schema::explanationsTable,
          schema::explanationsFields,
          {schema::numberField, schema::explanationFingerprintField}},
-        {schema::figureTextsTable, schema::figureTextsFields}};
+        {schema::figureTextsTable, schema::figureTextsFields},
+        {schema::lineageTable, schema::lineageFields}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -194,7 +195,8 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                  {schema::figuresTable, schema::figuresFields, true},
                                  {schema::poolsTable, schema::poolsFields, true},
                                  {schema::explanationsTable, schema::explanationsFields, true},
-                                 {schema::figureTextsTable, schema::figureTextsFields, true}};
+                                 {schema::figureTextsTable, schema::figureTextsFields, true},
+                                 {schema::lineageTable, schema::lineageFields, true}};
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
         if (!table) {
@@ -225,9 +227,12 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
     pool.indexColumn(pool.columnIndex(schema::numberField));
     hints.indexColumn(hints.columnIndex(schema::hintNumberField));
     PoolsRows pools = readPools(findTable(tables, schema::poolsTable));
-    return std::shared_ptr<const Database>(new Database(
+    auto database = std::shared_ptr<Database>(new Database(
         path, std::move(pool), std::move(hints), std::move(figures), std::move(explanations),
         std::move(figureTexts), std::move(pools.pools), std::move(pools.problems)));
+    if (Table* found = findTable(tables, schema::lineageTable))
+        database->m_lineage = std::move(*found);
+    return std::shared_ptr<const Database>(std::move(database));
 }
 
 namespace {

@@ -55,6 +55,17 @@ inline const QString explanationTextField = QStringLiteral("explanation");
 inline const QString explanationFingerprintField = QStringLiteral("fingerprint");
 inline const QStringList explanationsFields = {numberField, explanationTextField,
                                                explanationFingerprintField};
+// Where the learning of a question comes from when a pool took the place of another edition
+// (or of itself, with an errata); optional. Times are milliseconds since the epoch, UTC, as
+// text; 0 when unbounded. See lineage.h.
+inline const QString lineageTable = QStringLiteral("Lineage");
+inline const QStringList lineageFields = {numberField,
+                                          QStringLiteral("fromTitle"),
+                                          QStringLiteral("fromValidFrom"),
+                                          QStringLiteral("fromValidTo"),
+                                          QStringLiteral("fromNumber"),
+                                          QStringLiteral("since"),
+                                          QStringLiteral("until")};
 } // namespace schema
 
 inline const QString kDatabaseFileName = QStringLiteral("Vask2.mdb");
@@ -114,6 +125,7 @@ public:
     const Table* explanations() const { return m_explanations ? &*m_explanations : nullptr; }
     // Indexed by file name; null in a database made before figures had descriptions.
     const Table* figureTexts() const { return m_figureTexts ? &*m_figureTexts : nullptr; }
+    const Table* lineage() const { return m_lineage ? &*m_lineage : nullptr; }
     // The pools the database names, in its record order, one per element: the first row of
     // each element counts. Empty when it names none. A date that is no date, and both dates
     // of a period that ends before it begins, are unknown.
@@ -140,6 +152,7 @@ private:
     std::vector<PoolPeriod> m_pools;
     std::vector<PoolsRowProblem> m_poolsProblems;
     QList<QChar> m_classes;
+    std::optional<Table> m_lineage;
 };
 
 enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };

@@ -51,6 +51,11 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
         if (auto error = db.exec(create))
             return error;
     }
+    // Only a pool that took another's place has one.
+    if (!contents.lineage.empty()) {
+        if (auto error = db.exec(createTable(schema::lineageTable, schema::lineageFields)))
+            return error;
+    }
 
     Statement question = db.prepare(insertInto(schema::poolTable, schema::poolFields));
     Statement hint = db.prepare(insertInto(schema::hintsTable, schema::hintsFields));
@@ -105,6 +110,21 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
         period.bindText(3, record.validFrom.toString(Qt::ISODate));
         period.bindText(4, record.validTo.toString(Qt::ISODate));
         if (auto error = period.run())
+            return error;
+    }
+
+    if (contents.lineage.empty())
+        return transaction.commit();
+    Statement lineage = db.prepare(insertInto(schema::lineageTable, schema::lineageFields));
+    for (const LineageRecord& record : contents.lineage) {
+        lineage.bindText(1, record.number);
+        lineage.bindText(2, record.from.title);
+        lineage.bindText(3, record.from.validFrom.toString(Qt::ISODate));
+        lineage.bindText(4, record.from.validTo.toString(Qt::ISODate));
+        lineage.bindText(5, record.fromNumber);
+        lineage.bindText(6, QString::number(record.sinceMs));
+        lineage.bindText(7, QString::number(record.untilMs));
+        if (auto error = lineage.run())
             return error;
     }
     return transaction.commit();

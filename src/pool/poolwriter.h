@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "lineage.h"
 #include "poolperiod.h"
 
 #include <QString>
@@ -41,11 +42,12 @@ struct PoolContents {
     std::vector<FigureRecord> figures = {};
     std::vector<PoolPeriod> pools = {};
     std::vector<FigureTextRecord> figureTexts = {};
+    std::vector<LineageRecord> lineage = {};
 };
 
 // Writes a new SQLite question database with the tables of `schema` (pool, Hints, Figures,
-// Pools, Explanations and FigureTexts) into `path`, which must not hold a database yet. All of it
-// is written, or the error text is returned.
+// Pools, Explanations, FigureTexts and Lineage) into `path`, which must not hold a database yet.
+// All of it is written, or the error text is returned.
 std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents);
 
 } // namespace pool

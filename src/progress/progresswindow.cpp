@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progresswindow.h"
 
+#include "carryover.h"
 #include "faultteller.h"
 #include "pool/database.h"
 #include "pool/explanation.h"
@@ -127,6 +128,12 @@ void frmProgress::createControls()
     top->addWidget(m_classChoice);
     top->addWidget(m_summary, 1);
     outer->addLayout(top);
+    // Shown only when a pool in use took the place of an earlier edition.
+    m_carryOver = window::plainLabel(this, "progressCarryOver");
+    m_carryOver->setWordWrap(true);
+    m_carryOver->setFocusPolicy(Qt::TabFocus);
+    m_carryOver->hide();
+    outer->addWidget(m_carryOver);
 
     // The pass chance and what goes with it scroll on a low screen, so that the figures and
     // the buttons below always show. (The figures stay outside: a scroll area would lay the
@@ -301,6 +308,14 @@ void frmProgress::reload()
         });
     if (fault)
         m_faults.tell(*fault);
+    QStringList carried;
+    if (m_database) {
+        m_history = progress::withCarriedAnswers(std::move(m_history), *m_database);
+        for (const progress::CarryOver& carryOver : progress::carryOversOf(*m_database))
+            carried << progress::carryOverText(carryOver);
+    }
+    m_carryOver->setText(carried.join(u'\n'));
+    m_carryOver->setVisible(!carried.isEmpty());
     const std::vector<progress::PoolKey> inUse =
         m_database ? progress::poolsInUse(*m_database) : std::vector<progress::PoolKey>();
     m_choices = progress::poolChoices(m_history, inUse);
@@ -783,7 +798,7 @@ void frmProgress::exportProgress()
 
 void frmProgress::importProgress()
 {
-    const QString path = m_dialogs.openFileName(this, QStringLiteral("Import Progress"));
+    const QString path = m_dialogs.openFileName(this, QStringLiteral("Import Progress"), QString());
     if (path.isEmpty())
         return;
     const progress::TransferResult result = transfer(m_recorder, progress::importProgress, path);

@@ -124,6 +124,7 @@ private:
     QCheckBox* m_examDateSet = nullptr;
     QDateEdit* m_examDate = nullptr;
     QLabel* m_examDatePlan = nullptr;
+    QLabel* m_carryOver = nullptr;
     QTabWidget* m_tabs = nullptr;
     QChartView* m_scores = nullptr;
     QChartView* m_shares = nullptr;

@@ -367,6 +367,7 @@ void frmQuiz::setSession(session::Session* session)
     session->setMainWindow(this);
     menuBar()->insertMenu(ui.mnuHelp->menuAction(), session->examMenu(this));
     connect(session, &session::Session::missedListRequested, this, &frmQuiz::appendMissed);
+    connect(session, &session::Session::databaseReplaced, this, &frmQuiz::useDatabase);
     connect(this, &frmQuiz::startupFinished, session, &session::Session::started);
     if (m_loadedDatabase)
         session->setDatabase(m_loadedDatabase);
@@ -382,8 +383,16 @@ void frmQuiz::openCursors()
         startupMessage(unopenableMessage(*error));
         return;
     }
-    const std::shared_ptr<const pool::Database> database =
-        std::get<std::shared_ptr<const pool::Database>>(std::move(opened));
+    showDatabase(std::get<std::shared_ptr<const pool::Database>>(std::move(opened)));
+    if (!ui.Data1->recordset().hasCurrent()) {
+        startupMessage(emptyPoolMessage(m_loadedDatabase->path()));
+        return;
+    }
+    emit startupFinished();
+}
+
+void frmQuiz::showDatabase(const std::shared_ptr<const pool::Database>& database)
+{
     m_loadedDatabase = database;
     if (m_session)
         m_session->setDatabase(database);
@@ -398,11 +407,14 @@ void frmQuiz::openCursors()
     // the first record still lays the labels over their boxes.
     if (ui.Text1->text().isEmpty())
         Text1_Change();
-    if (!questions.hasCurrent()) {
-        startupMessage(emptyPoolMessage(database->path()));
+}
+
+void frmQuiz::useDatabase(const std::shared_ptr<const pool::Database>& database)
+{
+    if (!database || database == m_loadedDatabase)
         return;
-    }
-    emit startupFinished();
+    m_cursorsOpened = true;
+    showDatabase(database);
 }
 
 void frmQuiz::startupMessage(const QString& text)

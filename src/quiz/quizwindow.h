@@ -69,6 +69,10 @@ public:
     // showing of the window does it, before the window is painted; later calls do nothing.
     void openCursors();
 
+    // Shows the questions of another question database from its first record on, as after an
+    // imported pool took its place.
+    void useDatabase(const std::shared_ptr<const pool::Database>& database);
+
     // Handlers of the window, its controls and its menus.
     void Form_Load();
     // Closing the window in any way ends the program, once the learner agrees to discard a
@@ -178,6 +182,8 @@ private:
     void fillHintBox(bool whole);
     // A message about the question database, then the end of start-up.
     void startupMessage(const QString& text);
+    // Binds the cursors, the figures and the session to the database.
+    void showDatabase(const std::shared_ptr<const pool::Database>& database);
 
     window::Dialogs& m_dialogs;
     window::RandomSource& m_random;

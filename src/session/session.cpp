@@ -4,7 +4,10 @@
 #include "exam/examreview.h"
 #include "exam/examwindow.h"
 #include "pool/database.h"
+#include "pool/datafolder.h"
 #include "pool/question.h"
+#include "poolimporter.h"
+#include "progress/carryover.h"
 #include "progress/faultteller.h"
 #include "progress/passchance.h"
 #include "progress/progresswindow.h"
@@ -15,7 +18,11 @@
 #include "window/dialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QWidget>
 
 namespace session {
@@ -150,6 +157,10 @@ QMenu* Session::examMenu(QWidget* parent)
     // Enabled once answers are recorded.
     m_progressAction->setEnabled(m_recorder != nullptr);
     connect(m_progressAction, &QAction::triggered, this, &Session::openProgress);
+    m_examMenu->addSeparator();
+    m_importAction =
+        named(m_examMenu->addAction(QStringLiteral("&Import Pool\u2026")), "mnuExamImportPool");
+    connect(m_importAction, &QAction::triggered, this, &Session::importPool);
     enableExamMenu();
     return m_examMenu;
 }
@@ -226,8 +237,13 @@ frmExam* Session::openExam(QChar element)
 QString Session::passChanceBefore(QChar element)
 {
     const progress::PoolKey pool = progress::poolKeyFor(m_database.get(), QString(element));
-    const std::optional<progress::PassEstimate> estimate = progress::estimatePass(
-        progress::liveQuestions(*m_database, element), records().answersOf(pool));
+    // Counted as the Progress and study windows count them: with an earlier edition's.
+    const std::vector<progress::Store::PoolAnswer> answers =
+        progress::carriedAnswersOf(pool, *m_database, [this](const progress::PoolKey& key) {
+            return records().answersOf(key);
+        });
+    const std::optional<progress::PassEstimate> estimate =
+        progress::estimatePass(progress::liveQuestions(*m_database, element), answers);
     return estimate ? progress::passChanceText(*estimate,
                                                QStringLiteral("Your pass chance before this exam"))
                     : QStringLiteral("Before this exam there were no answers yet to estimate a "
@@ -268,6 +284,108 @@ frmStudy* Session::studyQuestions(const QStringList& numbers, const QString& tit
     study->studyQuestions(numbers, title);
     bringForward(study);
     return study;
+}
+
+namespace {
+// A few lines of what went wrong are enough to tell; the rest is the same kind.
+QString firstProblems(const QString& problems)
+{
+    constexpr qsizetype kShown = 8;
+    QStringList lines = problems.split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() > kShown) {
+        const qsizetype more = lines.size() - kShown;
+        lines = lines.mid(0, kShown);
+        lines << QStringLiteral("\u2026 and %1 more").arg(more);
+    }
+    return lines.join(u'\n');
+}
+} // namespace
+
+bool Session::importPool()
+{
+    const QString source =
+        m_dialogs.openFileName(m_mainWindow, QStringLiteral("Import Pool"),
+                               QStringLiteral("Question pools (*.pdf *.txt);;All files (*)"));
+    if (source.isEmpty())
+        return false;
+    const QString folder = m_dataFolder.isEmpty() ? pool::userDataFolder() : m_dataFolder;
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) {
+        m_dialogs.message(m_mainWindow,
+                          QStringLiteral("The pool cannot be imported: the data folder %1 cannot "
+                                         "be written. The question database in use is "
+                                         "unchanged.")
+                              .arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    poolimport::ImportRequest request;
+    request.output = QDir(folder).filePath(pool::kDatabaseFileName);
+    request.sources = {source};
+    request.inUse = m_database
+                        ? QFileInfo(m_database->path()).absoluteFilePath()
+                        : poolimport::databaseInUse(
+                              request.output,
+                              pool::databaseSearchFolders(QCoreApplication::applicationDirPath()));
+    // Without a database in use the pool is written alone.
+
+    QProgressDialog progress(QStringLiteral("Importing %1\u2026").arg(QFileInfo(source).fileName()),
+                             QStringLiteral("Cancel"), 0, 0, m_mainWindow);
+    progress.setObjectName(QStringLiteral("importProgress"));
+    progress.setWindowTitle(QString::fromLatin1(window::kApplicationTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    request.stage = [&progress](const QString& stage) {
+        progress.setLabelText(stage + QStringLiteral("\u2026"));
+        QCoreApplication::processEvents();
+    };
+    request.cancelled = [&progress] {
+        QCoreApplication::processEvents();
+        return progress.wasCanceled();
+    };
+    poolimport::ImportOutcome outcome = poolimport::importPool(request);
+    if (!outcome.written && outcome.laterInUse) {
+        progress.hide();
+        if (!m_dialogs.ask(m_mainWindow,
+                           outcome.problems().remove(QStringLiteral("vorpella-pool: ")) +
+                               QStringLiteral("\n\nReplace it all the same?")))
+            return false;
+        progress.show();
+        request.force = true;
+        outcome = poolimport::importPool(request);
+    }
+    progress.close();
+    if (!outcome.written) {
+        m_dialogs.message(
+            m_mainWindow,
+            QStringLiteral("The pool in %1 was not imported; the question "
+                           "database in use is unchanged.\n\n%2")
+                .arg(QFileInfo(source).fileName(),
+                     firstProblems(outcome.problems().remove(QStringLiteral("vorpella-pool: ")))));
+        return false;
+    }
+    auto opened = pool::Database::open(request.output);
+    if (auto* error = std::get_if<pool::StoreError>(&opened)) {
+        m_dialogs.message(m_mainWindow, error->message());
+        return false;
+    }
+    // Figures are read from the working folder, beside the database.
+    QDir::setCurrent(folder);
+    const bool studyOpen = m_study && m_study->isVisible();
+    const bool progressOpen = m_progress && m_progress->isVisible();
+    // They read the old database; they open again on the new one.
+    delete m_study.data();
+    delete m_progress.data();
+    setDatabase(std::get<std::shared_ptr<const pool::Database>>(std::move(opened)));
+    emit databaseReplaced(m_database);
+    if (studyOpen)
+        openStudy();
+    if (progressOpen)
+        openProgress();
+    QStringList report;
+    for (const poolimport::ImportedPool& imported : outcome.pools)
+        report << poolimport::describeImport(imported).join(u'\n');
+    m_dialogs.message(m_mainWindow, report.join(QStringLiteral("\n\n")));
+    return true;
 }
 
 bool Session::mayEnd()

@@ -65,7 +65,11 @@ public:
     void setDatabase(std::shared_ptr<const pool::Database> database);
     const std::shared_ptr<const pool::Database>& database() const { return m_database; }
 
-    // The Exam menu: study session, practice exams, progress. Made once.
+    // Where "Import Pool…" writes the question database: the user's data folder unless a test
+    // says otherwise.
+    void setDataFolder(const QString& folder) { m_dataFolder = folder; }
+
+    // The Exam menu: study session, practice exams, progress, pool import. Made once.
     QMenu* examMenu(QWidget* parent);
 
     // Every answer of every window comes in here.
@@ -87,6 +91,10 @@ public:
     // A study session over exactly these questions, its header saying what they are; the
     // study window comes to the front with the keyboard.
     frmStudy* studyQuestions(const QStringList& numbers, const QString& title);
+    // Asks for a pool (the committee's PDF or its text) and imports it into the user's data
+    // folder in place of its class's pool, the other classes kept; then the database is read
+    // again and every window follows. True when a pool was imported.
+    bool importPool();
     // Whether the program may end now: a practice exam under way is discarded only when the
     // learner says so.
     bool mayEnd();
@@ -102,6 +110,8 @@ signals:
     void answerRecorded(const progress::AnswerRecord& answer);
     // A practice exam has been finished (its window may still show the result).
     void examFinished(const exam::ExamRecord& record);
+    // An imported pool took its place: this is the question database from now on.
+    void databaseReplaced(std::shared_ptr<const pool::Database> database);
 
 private:
     void enableExamMenu();
@@ -128,6 +138,8 @@ private:
     // Technician, General, Extra.
     std::array<QAction*, 3> m_examActions{};
     QAction* m_progressAction = nullptr;
+    QAction* m_importAction = nullptr;
+    QString m_dataFolder;
 
     QPointer<frmExam> m_exam;
     QPointer<frmStudy> m_study;

@@ -7,6 +7,7 @@
 #include "pool/explanation.h"
 #include "pool/question.h"
 #include "pool/questionnumber.h"
+#include "progress/carryover.h"
 #include "progress/recorder.h"
 #include "questionpanel/questionpanel.h"
 #include "window/answerbutton.h"
@@ -387,7 +388,12 @@ void frmStudy::loadClass(QChar element)
     m_rows = std::move(questions.rows);
     m_scheduler = std::make_unique<study::Scheduler>(questions.numbers, m_clock,
                                                      [this] { return m_random.nextSingle(); });
-    m_answers = m_records.answersOf(m_pool);
+    // What was learned on an earlier edition of the pool counts for its questions here, in
+    // the schedule and in the pass chance alike.
+    m_answers =
+        progress::carriedAnswersOf(m_pool, *m_database, [this](const progress::PoolKey& pool) {
+            return m_records.answersOf(pool);
+        });
     for (const progress::Store::PoolAnswer& answer : m_answers)
         m_scheduler->applyAnswer(answer.question, answer.correct, answer.answeredAtMs);
     m_passChanceAtStart.reset();

@@ -78,9 +78,9 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getSaveFileName(parent, caption, suggested);
 }
 
-QString QtDialogs::openFileName(QWidget* parent, const QString& caption)
+QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QDir::homePath());
+    return QFileDialog::getOpenFileName(parent, caption, QDir::homePath(), filter);
 }
 
 QString QtDialogs::folderName(QWidget* parent, const QString& caption, const QString& current)

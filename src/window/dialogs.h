@@ -21,10 +21,12 @@ public:
     virtual bool ask(QWidget* parent, const QString& question) = 0;
     // Modal file choosers with the caption given; the chosen path, or the empty text when the
     // user cancels. A file to write (`suggested` names the folder and file offered), a file to
-    // read, a folder (starting at `current` when it is set).
+    // read among those `filter` names ("Question pools (*.pdf *.txt)"; empty: any file), a
+    // folder (starting at `current` when it is set).
     virtual QString saveFileName(QWidget* parent, const QString& caption,
                                  const QString& suggested) = 0;
-    virtual QString openFileName(QWidget* parent, const QString& caption) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& caption,
+                                 const QString& filter) = 0;
     virtual QString folderName(QWidget* parent, const QString& caption, const QString& current) = 0;
 };
 
@@ -36,7 +38,7 @@ public:
     bool ask(QWidget* parent, const QString& question) override;
     QString saveFileName(QWidget* parent, const QString& caption,
                          const QString& suggested) override;
-    QString openFileName(QWidget* parent, const QString& caption) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     QString folderName(QWidget* parent, const QString& caption, const QString& current) override;
 };
 

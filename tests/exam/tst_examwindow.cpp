@@ -155,7 +155,7 @@ private slots:
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(items, (QStringList{"&Study Session\u2026", "-", "&Technician Practice Exam",
                                      "&General Practice Exam", "E&xtra Practice Exam", "-",
-                                     "&Progress\u2026"}));
+                                     "&Progress\u2026", "-", "&Import Pool\u2026"}));
         // A study session needs one class that can be judged.
         QVERIFY(quiz.control<QAction>("mnuExamStudy")->isEnabled());
         const char* names[] = {"mnuExamTechnician", "mnuExamGeneral", "mnuExamExtra"};

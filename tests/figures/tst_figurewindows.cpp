@@ -33,7 +33,7 @@ public:
     QString input(QWidget*, const QString&) override { return {}; }
     bool ask(QWidget*, const QString&) override { return false; }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString folderName(QWidget*, const QString&, const QString&) override { return {}; }
     QStringList messages;
 };

@@ -68,7 +68,10 @@ public:
     {
         return chosenFile(caption);
     }
-    QString openFileName(QWidget*, const QString& caption) override { return chosenFile(caption); }
+    QString openFileName(QWidget*, const QString& caption, const QString&) override
+    {
+        return chosenFile(caption);
+    }
     QString folderName(QWidget*, const QString& caption, const QString&) override
     {
         return chosenFile(caption);

@@ -100,6 +100,7 @@ private slots:
     void failureLeavesExistingFileUntouched_data();
     void failureLeavesExistingFileUntouched();
     void importsIntoTheUsersDataFolder();
+    void importsOneClassInPlaceOfTheInstalledOne();
     void importsQuestionFolder();
     void importsInstalledHamexam();
     void importsDatabases_data();
@@ -373,17 +374,68 @@ void TestPoolTool::importsIntoTheUsersDataFolder()
     QCOMPARE(db->pool().rowCount(), 2);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Vask2.mdb"))));
 
-    // The next pool replaces it only when asked to.
+    // The next pool of another class joins it: only its own class is replaced.
     writeFile(dir.filePath(QStringLiteral("pool.txt")),
               "G1A01 (A)\nQuestion?\nA. a\nB. b\nC. c\nD. d\n~~\n");
     run = runTool(import, dir.path(), environment);
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("--force")), qPrintable(run.err));
-    run = runTool(import + QStringList{QStringLiteral("--force")}, dir.path(), environment);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     db = openPool(database);
     QVERIFY(db);
-    QCOMPARE(db->pool().value(0, 0), QStringLiteral("G1A01"));
+    QCOMPARE(db->pool().rowCount(), 3);
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
+    QCOMPARE(db->pool().value(2, 0), QStringLiteral("G1A01"));
+}
+
+// The first import into the user's data folder takes the other classes from the installed
+// database; a pool in use of a later period is replaced only with --force.
+void TestPoolTool::importsOneClassInPlaceOfTheInstalledOne()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("installed/vorpella")));
+    const QByteArray general2023 = "2023-2027 General Class\nEffective 7/01/2023 - 6/30/2027\n"
+                                   "G1A01 (A)\nWhich band?\nA. 20 m\nB. b\nC. c\nD. d\n~~\n";
+    writeFile(dir.filePath(QStringLiteral("t.txt")), kPoolText);
+    writeFile(dir.filePath(QStringLiteral("g.txt")), general2023);
+    Run run = runTool({QStringLiteral("import"), QStringLiteral("-o"),
+                       QStringLiteral("installed/vorpella/Vask2.mdb"), QStringLiteral("t.txt"),
+                       QStringLiteral("g.txt")},
+                      dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("installed")));
+
+    writeFile(dir.filePath(QStringLiteral("next.txt")),
+              "2027-2031 General Class\nEffective 7/01/2027 - 6/30/2031\n"
+              "G1A02 (A)\nWhich band?\nA. 20 m\nB. b\nC. c\nD. d\n~~\n");
+    const QStringList importNext = {QStringLiteral("import"), QStringLiteral("--user"),
+                                    QStringLiteral("next.txt")};
+    run = runTool(importNext, dir.path(), environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("1 of 1 questions carried over from the 2023-2027 "
+                                             "pool")),
+             qPrintable(run.out));
+    const QString database = dir.filePath(QStringLiteral("data/vorpella/Vask2.mdb"));
+    auto db = openPool(database);
+    QVERIFY(db);
+    QCOMPARE(tableRows(&db->pool()).size(), 3);
+    QCOMPARE(db->pool().value(0, 0), QStringLiteral("T1A01"));
+    QCOMPARE(db->pool().value(2, 0), QStringLiteral("G1A02"));
+    QCOMPARE(db->poolOf(u'G')->validFrom, QDate(2027, 7, 1));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/vorpella/Vask2.mdb"))));
+
+    const QStringList importOld = {QStringLiteral("import"), QStringLiteral("--user"),
+                                   QStringLiteral("g.txt")};
+    const QByteArray before = fileHash(database);
+    run = runTool(importOld, dir.path(), environment);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("is later than the imported 2023-2027 one; nothing "
+                                             "written (--force replaces it)")),
+             qPrintable(run.err));
+    QCOMPARE(fileHash(database), before);
+    run = runTool(importOld + QStringList{QStringLiteral("--force")}, dir.path(), environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(openPool(database)->poolOf(u'G')->validFrom, QDate(2023, 7, 1));
 }
 
 void TestPoolTool::importsQuestionFolder()

@@ -1,0 +1,809 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Importing a pool: from the committee's PDF, one class in place of its pool in use, and what
+// was learned on the old edition that goes on.
+#include "carryover.h"
+#include "pdfsource.h"
+#include "pool/database.h"
+#include "pool/lineage.h"
+#include "poolimporter.h"
+#include "support/fixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace poolimport;
+
+namespace {
+
+// The official PDF files and their text: VORPELLA_OFFICIAL_POOLS, else where CMake was told.
+QString officialPools()
+{
+    const QString fromEnvironment = qEnvironmentVariable("VORPELLA_OFFICIAL_POOLS");
+    return fromEnvironment.isEmpty() ? QStringLiteral(VORPELLA_OFFICIAL_POOLS_DIR)
+                                     : fromEnvironment;
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList tableRows(const pool::Table* table)
+{
+    QStringList rows;
+    if (!table)
+        return rows;
+    for (qsizetype row = 0; row < table->rowCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < table->columns().size(); ++column)
+            values << table->value(row, column);
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// Text for a PDF content stream: backslashes and parentheses escaped.
+QByteArray pdfString(const QByteArray& text)
+{
+    QByteArray escaped = text;
+    escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    return escaped;
+}
+
+// A PDF file of one page that shows `lines`, one under the other, and `image` (RGB) below
+// them, with a correct cross-reference table.
+QByteArray pdfOf(const QList<QByteArray>& lines, const QImage& image = {})
+{
+    QByteArray stream = "BT /F1 10 Tf 72 740 Td";
+    for (const QByteArray& line : lines)
+        stream += " (" + pdfString(line) + ") Tj 0 -14 Td";
+    stream += " ET";
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "", "",
+                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray resources = "/Font << /F1 5 0 R >>";
+    if (!image.isNull()) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        QByteArray pixels;
+        for (int y = 0; y < rgb.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+        objects << "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) +
+                       " /Height " + QByteArray::number(rgb.height()) +
+                       " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                       QByteArray::number(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream";
+        resources += " /XObject << /Im1 6 0 R >>";
+        stream += " q " + QByteArray::number(rgb.width()) + " 0 0 " +
+                  QByteArray::number(rgb.height()) + " 72 300 cm /Im1 Do Q";
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                 "/Resources << " +
+                 resources + " >> >>";
+    objects[3] = "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+                 "\nendstream";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray onePagePdf(const QByteArray& text)
+{
+    return pdfOf({text});
+}
+
+// A white image with black boxes.
+QImage boxes(QSize size, const QList<QRect>& black)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (const QRect& box : black) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return image;
+}
+
+// A pool text: its title and period, then the blocks.
+QByteArray poolText(const QByteArray& title, const QByteArray& effective,
+                    const QList<QByteArray>& blocks)
+{
+    QByteArray text = title + "\nEffective " + effective + "\n\n";
+    for (const QByteArray& block : blocks)
+        text += block + "\n~~\n\n";
+    return text;
+}
+
+QByteArray block(const QByteArray& number, const QByteArray& question, const QByteArray& right)
+{
+    return number + " (A)\n" + question + "\nA. " + right + "\nB. other\nC. another\nD. none";
+}
+
+const QByteArray kTechnician =
+    poolText("2026-2030 Technician Class", "7/01/2026 - 6/30/2030",
+             {block("T1A01", "Which agency regulates the amateur service?", "The FCC"),
+              block("T1A02", "What is a repeater?", "A station that retransmits signals")});
+
+const QByteArray kGeneral2023 = poolText(
+    "2023-2027 General Class", "7/01/2023 - 6/30/2027",
+    {block("G1A01", "On which bands may a General licensee transmit?", "All HF bands"),
+     block("G2A01", "Which sideband is used on 20 meters?", "Upper sideband"),
+     block("G3A01", "What does the K-index indicate?", "Short-term geomagnetic stability")});
+
+// The next edition: G1A01 unchanged, G2A01 reworded a little and moved, G3A01 gone, a new one.
+const QByteArray kGeneral2027 =
+    poolText("2027-2031 General Class", "7/01/2027 - 6/30/2031",
+             {block("G1A01", "On which bands may a General licensee transmit?", "All HF bands"),
+              block("G2B05", "Which sideband is commonly used on 20 meters?", "Upper sideband"),
+              block("G4A01", "What is a dummy load?", "A non-radiating load")});
+
+struct Folders {
+    QTemporaryDir dir;
+    QString inUse;  // the installed database
+    QString output; // the user's database
+};
+
+// An installed database with the Technician and 2023-2027 General pools.
+void makeInstalled(Folders& folders)
+{
+    QVERIFY(folders.dir.isValid());
+    QVERIFY(QDir(folders.dir.path()).mkpath(QStringLiteral("installed")));
+    QVERIFY(QDir(folders.dir.path()).mkpath(QStringLiteral("user")));
+    const QString t = folders.dir.filePath(QStringLiteral("t.txt"));
+    const QString g = folders.dir.filePath(QStringLiteral("g.txt"));
+    writeFile(t, kTechnician);
+    writeFile(g, kGeneral2023);
+    folders.inUse = folders.dir.filePath(QStringLiteral("installed/Vask2.mdb"));
+    folders.output = folders.dir.filePath(QStringLiteral("user/Vask2.mdb"));
+    ImportRequest request;
+    request.output = folders.inUse;
+    request.sources = {t, g};
+    const ImportOutcome made = importPool(request);
+    QVERIFY2(made.written, qPrintable(made.problems()));
+}
+
+ImportOutcome importInPlace(const Folders& folders, const QByteArray& text, bool force = false)
+{
+    const QString source = folders.dir.filePath(QStringLiteral("new.txt"));
+    QFile file(source);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    file.close();
+    ImportRequest request;
+    request.output = folders.output;
+    request.inUse = QFile::exists(folders.output) ? folders.output : folders.inUse;
+    request.sources = {source};
+    request.force = force;
+    request.nowMs = 1'800'000'000'000;
+    return importPool(request);
+}
+
+const pool::LineageRecord* findRecord(const std::vector<pool::LineageRecord>& records,
+                                      const QString& number, const QString& fromNumber)
+{
+    for (const pool::LineageRecord& record : records) {
+        if (record.number == number && record.fromNumber == fromNumber)
+            return &record;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestPoolImport : public QObject {
+    Q_OBJECT
+private slots:
+    void pdfGivesWhatItsTextGives_data();
+    void pdfGivesWhatItsTextGives();
+    void pdfImageOfSeveralFiguresIsCut();
+    void figuresAreCutAtTheirBoundaries_data();
+    void figuresAreCutAtTheirBoundaries();
+    void pdfFaults_data();
+    void pdfFaults();
+    void replacesOnlyTheImportedClass();
+    void figureDescriptionsOfBothClassesAreWritten();
+    void laterPoolInUseIsReplacedOnlyWhenForced();
+    void unknownElementIsRefused();
+    void cancelledImportLeavesTheDatabaseInUse();
+    void unwritableFolderIsTold();
+    void newEditionCarriesLearningOver();
+    void errataKeepsUnchangedQuestionsOnly();
+    void errataMovingAQuestionLeavesNoOldNumber();
+    void sameQuestion_data();
+    void sameQuestion();
+    void hamexamGeneralPairsWithTheNextEdition();
+};
+
+void TestPoolImport::pdfGivesWhatItsTextGives_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("technician") << QStringLiteral("technician-2026-2030");
+    QTest::addRow("general") << QStringLiteral("general-2023-2027");
+    QTest::addRow("extra") << QStringLiteral("extra-2024-2028");
+}
+
+// The questions, answers, keys, hints, period and figures of the PDF are those of its text,
+// imported with the figures the project cut from the same PDF.
+void TestPoolImport::pdfGivesWhatItsTextGives()
+{
+    QFETCH(QString, name);
+    const QDir pools(officialPools());
+    if (!pools.exists(name + QStringLiteral(".pdf")))
+        QSKIP("the official PDF files are not here (VORPELLA_OFFICIAL_POOLS)");
+    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("pdf")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("text")));
+
+    ImportRequest fromPdf;
+    fromPdf.output = dir.filePath(QStringLiteral("pdf/Vask2.mdb"));
+    fromPdf.sources = {pools.filePath(name + QStringLiteral(".pdf"))};
+    const ImportOutcome pdf = importPool(fromPdf);
+    QVERIFY2(pdf.written, qPrintable(pdf.problems()));
+
+    ImportRequest fromText;
+    fromText.output = dir.filePath(QStringLiteral("text/Vask2.mdb"));
+    fromText.sources = {pools.filePath(name + QStringLiteral(".txt"))};
+    const QDir figures(QStringLiteral(VORPELLA_POOL_DATA_DIR "/figures"));
+    for (const QFileInfo& image : figures.entryInfoList({QStringLiteral("*.png")}))
+        fromText.images.insert(image.completeBaseName(), {image.filePath(), std::nullopt});
+    const ImportOutcome text = importPool(fromText);
+    QVERIFY2(text.written, qPrintable(text.problems()));
+
+    const auto pdfDatabase = fixtures::openDatabase(fromPdf.output);
+    const auto textDatabase = fixtures::openDatabase(fromText.output);
+    QVERIFY(pdfDatabase && textDatabase);
+    QVERIFY(pdfDatabase->pool().rowCount() > 400);
+    QCOMPARE(tableRows(&pdfDatabase->pool()), tableRows(&textDatabase->pool()));
+    QCOMPARE(tableRows(&pdfDatabase->hints()), tableRows(&textDatabase->hints()));
+    QCOMPARE(tableRows(pdfDatabase->figures()), tableRows(textDatabase->figures()));
+    QCOMPARE(pdfDatabase->pools().size(), std::size_t(1));
+    QCOMPARE(pdfDatabase->pools().front().validFrom, textDatabase->pools().front().validFrom);
+    QCOMPARE(pdfDatabase->pools().front().validTo, textDatabase->pools().front().validTo);
+    QCOMPARE(pdfDatabase->pools().front().title, textDatabase->pools().front().title);
+
+    // Each figure is cut from its own image: of the size of the project's, within a few
+    // pixels.
+    const QStringList images =
+        QDir(dir.filePath(QStringLiteral("pdf"))).entryList({QStringLiteral("*.png")});
+    QVERIFY(!images.isEmpty());
+    QCOMPARE(images,
+             QDir(dir.filePath(QStringLiteral("text"))).entryList({QStringLiteral("*.png")}));
+    for (const QString& image : images) {
+        const QSize fromPdfSize = QImageReader(dir.filePath(QStringLiteral("pdf/") + image)).size();
+        const QSize fromTextSize =
+            QImageReader(dir.filePath(QStringLiteral("text/") + image)).size();
+        QVERIFY2(qAbs(fromPdfSize.width() - fromTextSize.width()) <= 4 &&
+                     qAbs(fromPdfSize.height() - fromTextSize.height()) <= 4,
+                 qPrintable(image));
+    }
+    QCOMPARE(pdf.pools.size(), std::size_t(1));
+    QCOMPARE(pdf.pools.front().figures, int(images.size()));
+}
+
+// One embedded image that holds T-1 and T-2 side by side gives each its own figure.
+void TestPoolImport::pdfImageOfSeveralFiguresIsCut()
+{
+    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pool.pdf"));
+    writeFile(path, pdfOf({"T1A01 (A)", "What is in figure T-1?", "A. a box", "B. b", "C. c",
+                           "D. d", "~~", "T1A02 (B)", "What is in figure T-2?", "A. a",
+                           "B. another box", "C. c", "D. d", "~~"},
+                          boxes({120, 40}, {QRect(5, 5, 41, 31), QRect(75, 5, 41, 21)})));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    request.sources = {path};
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QCOMPARE(tableRows(database->figures()),
+             (QStringList{"T1A01|T-1.png|corner", "T1A02|T-2.png|corner"}));
+    // Each box with the importer's white border of 8 pixels around it.
+    QCOMPARE(QImageReader(dir.filePath(QStringLiteral("T-1.png"))).size(), QSize(57, 47));
+    QCOMPARE(QImageReader(dir.filePath(QStringLiteral("T-2.png"))).size(), QSize(57, 37));
+}
+
+void TestPoolImport::figuresAreCutAtTheirBoundaries_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QRect>>("black");
+    QTest::addColumn<int>("figures");
+    QTest::addColumn<QList<QRect>>("expected");
+    QTest::addRow("side by side") << QSize(200, 60)
+                                  << QList<QRect>{QRect(10, 10, 50, 40), QRect(120, 10, 60, 40)}
+                                  << 2
+                                  << QList<QRect>{QRect(10, 10, 50, 40), QRect(120, 10, 60, 40)};
+    QTest::addRow("stacked, read top down")
+        << QSize(80, 200) << QList<QRect>{QRect(10, 120, 50, 60), QRect(10, 10, 50, 40)} << 2
+        << QList<QRect>{QRect(10, 10, 50, 40), QRect(10, 120, 50, 60)};
+    // A figure of two pieces close together stays whole beside a figure far away.
+    QTest::addRow("a figure in pieces")
+        << QSize(300, 100)
+        << QList<QRect>{QRect(10, 10, 40, 80), QRect(56, 10, 40, 80), QRect(200, 10, 80, 80)} << 2
+        << QList<QRect>{QRect(10, 10, 86, 80), QRect(200, 10, 80, 80)};
+    QTest::addRow("a grid of four")
+        << QSize(200, 200)
+        << QList<QRect>{QRect(10, 10, 60, 60), QRect(120, 10, 60, 60), QRect(10, 120, 60, 60),
+                        QRect(120, 120, 60, 60)}
+        << 4
+        << QList<QRect>{QRect(10, 10, 60, 60), QRect(120, 10, 60, 60), QRect(10, 120, 60, 60),
+                        QRect(120, 120, 60, 60)};
+}
+
+void TestPoolImport::figuresAreCutAtTheirBoundaries()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<QRect>, black);
+    QFETCH(int, figures);
+    QFETCH(QList<QRect>, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.png"));
+    QVERIFY(boxes(size, black).save(path));
+    QStringList names;
+    for (int i = 1; i <= figures; ++i)
+        names << QStringLiteral("E9-%1").arg(i);
+    const auto cut = cutFigures({path}, names);
+    using Parts = QMap<QString, FigureImage>;
+    QVERIFY(std::holds_alternative<Parts>(cut));
+    const Parts& parts = std::get<Parts>(cut);
+    QCOMPARE(parts.size(), qsizetype(figures));
+    for (int i = 0; i < figures; ++i)
+        QCOMPARE(parts.value(names.at(i)).crop, std::optional<QRect>(expected.at(i)));
+    // More figures than the image has pieces is told.
+    QStringList tooMany;
+    for (qsizetype i = 0; i <= black.size(); ++i)
+        tooMany << QStringLiteral("E8-%1").arg(i + 1);
+    QVERIFY(std::holds_alternative<QString>(cutFigures({path}, tooMany)));
+}
+
+void TestPoolImport::pdfFaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxPages");
+    QTest::addColumn<bool>("withPrograms");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("damaged") << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog >>\ngarbage")
+                             << 1000 << true << QStringLiteral("the PDF file cannot be read");
+    QTest::addRow("no pool") << onePagePdf("Minutes of the committee meeting") << 1000 << true
+                             << QStringLiteral("no questions found in the PDF file");
+    QTest::addRow("too many pages")
+        << onePagePdf("T1A01 (A)") << 0 << true << QStringLiteral("the PDF file has 1 pages");
+    QTest::addRow("no poppler") << onePagePdf("T1A01 (A)") << 1000 << false
+                                << QStringLiteral("poppler-utils");
+}
+
+void TestPoolImport::pdfFaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxPages);
+    QFETCH(bool, withPrograms);
+    QFETCH(QString, message);
+    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pool.pdf"));
+    writeFile(path, bytes);
+    QCOMPARE(sourceKind(path), SourceKind::Pdf);
+    PdfLimits limits;
+    limits.maxPages = maxPages;
+    if (!withPrograms)
+        limits.programFolder = dir.path();
+    const SourceContents contents = readPdf(path, limits);
+    QVERIFY(contents.questions.empty());
+    QCOMPARE(contents.problems.size(), std::size_t(1));
+    QVERIFY2(contents.problems.front().message().contains(message),
+             qPrintable(contents.problems.front().message()));
+    QVERIFY(contents.problems.front().message().startsWith(path));
+}
+
+void TestPoolImport::replacesOnlyTheImportedClass()
+{
+    Folders folders;
+    makeInstalled(folders);
+    const ImportOutcome outcome = importInPlace(folders, kGeneral2027);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(folders.output);
+    QVERIFY(database);
+    QCOMPARE(tableRows(&database->pool()).size(), 5);
+    QStringList numbers;
+    for (qsizetype row = 0; row < database->pool().rowCount(); ++row)
+        numbers << database->pool().value(row, 0);
+    QCOMPARE(numbers,
+             (QStringList{QStringLiteral("T1A01"), QStringLiteral("T1A02"), QStringLiteral("G1A01"),
+                          QStringLiteral("G2B05"), QStringLiteral("G4A01")}));
+    QCOMPARE(database->pools().size(), std::size_t(2));
+    QCOMPARE(database->poolOf(u'T')->validFrom, QDate(2026, 7, 1));
+    QCOMPARE(database->poolOf(u'G')->validFrom, QDate(2027, 7, 1));
+    // The installed database is as it was.
+    const auto installed = fixtures::openDatabase(folders.inUse);
+    QVERIFY(installed);
+    QCOMPARE(installed->poolOf(u'G')->validFrom, QDate(2023, 7, 1));
+    QCOMPARE(outcome.pools.size(), std::size_t(1));
+    QCOMPARE(describeImport(outcome.pools.front()).front(),
+             QStringLiteral("General 2027-2031, 3 questions, 0 figures, valid from 2027-07-01"));
+}
+
+void TestPoolImport::figureDescriptionsOfBothClassesAreWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("installed")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("user")));
+    const QString image = dir.filePath(QStringLiteral("figure.png"));
+    QVERIFY(boxes(QSize(40, 30), {QRect(5, 5, 10, 10)}).save(image));
+    const QString t = dir.filePath(QStringLiteral("t.txt"));
+    writeFile(t, poolText("2026-2030 Technician Class", "7/01/2026 - 6/30/2030",
+                          {block("T1A01", "What is component 1 in figure T-1?", "A resistor")}));
+    ImportRequest install;
+    install.output = dir.filePath(QStringLiteral("installed/Vask2.mdb"));
+    install.sources = {t};
+    install.images.insert(QStringLiteral("T-1"), {image, std::nullopt, QStringLiteral("A lamp.")});
+    const ImportOutcome installed = importPool(install);
+    QVERIFY2(installed.written, qPrintable(installed.problems()));
+
+    const QString g = dir.filePath(QStringLiteral("g.txt"));
+    writeFile(g, poolText("2027-2031 General Class", "7/01/2027 - 6/30/2031",
+                          {block("G7A01", "What is component 2 in figure G7-1?", "A diode")}));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("user/Vask2.mdb"));
+    request.inUse = install.output;
+    request.sources = {g};
+    request.images.insert(QStringLiteral("G7-1"),
+                          {image, std::nullopt, QStringLiteral("A power supply.")});
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    // The kept class's description comes from the database in use, the new one's from its image.
+    QStringList described = tableRows(database->figureTexts());
+    described.sort();
+    QCOMPARE(described, (QStringList{QStringLiteral("G7-1.png|A power supply."),
+                                     QStringLiteral("T-1.png|A lamp.")}));
+}
+
+void TestPoolImport::laterPoolInUseIsReplacedOnlyWhenForced()
+{
+    Folders folders;
+    makeInstalled(folders);
+    QVERIFY(importInPlace(folders, kGeneral2027).written);
+    const QByteArray before = fileHash(folders.output);
+    ImportOutcome outcome = importInPlace(folders, kGeneral2023);
+    QVERIFY(!outcome.written);
+    QVERIFY(outcome.laterInUse);
+    QVERIFY2(outcome.problems().contains(QStringLiteral("the General pool in use, 2027-2031, is "
+                                                        "later than the imported 2023-2027 one")),
+             qPrintable(outcome.problems()));
+    QCOMPARE(fileHash(folders.output), before);
+    outcome = importInPlace(folders, kGeneral2023, true);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    QCOMPARE(fixtures::openDatabase(folders.output)->poolOf(u'G')->validFrom, QDate(2023, 7, 1));
+}
+
+void TestPoolImport::unknownElementIsRefused()
+{
+    Folders folders;
+    makeInstalled(folders);
+    const ImportOutcome outcome =
+        importInPlace(folders, poolText("2027-2031 Novice Class", "7/01/2027 - 6/30/2031",
+                                        {block("N1A01", "What is a novice?", "A beginner")}));
+    QVERIFY(!outcome.written);
+    QVERIFY2(outcome.problems().contains(QStringLiteral("element N")),
+             qPrintable(outcome.problems()));
+    QVERIFY(!QFile::exists(folders.output));
+}
+
+void TestPoolImport::cancelledImportLeavesTheDatabaseInUse()
+{
+    Folders folders;
+    makeInstalled(folders);
+    QVERIFY(importInPlace(folders, kGeneral2023).written);
+    const QByteArray before = fileHash(folders.output);
+    const QString source = folders.dir.filePath(QStringLiteral("next.txt"));
+    writeFile(source, kGeneral2027);
+    // Each step asks; cancelled at the last, after the database is written aside.
+    for (int askedBeforeCancel : {0, 1, 2}) {
+        int asked = 0;
+        ImportRequest request;
+        request.output = folders.output;
+        request.inUse = folders.output;
+        request.sources = {source};
+        request.cancelled = [&] { return asked++ >= askedBeforeCancel; };
+        const ImportOutcome outcome = importPool(request);
+        QVERIFY(!outcome.written);
+        QVERIFY(outcome.problems().contains(QStringLiteral("cancelled")));
+        QCOMPARE(fileHash(folders.output), before);
+        const QStringList left = QDir(QFileInfo(folders.output).path())
+                                     .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("Vask2.mdb")});
+    }
+}
+
+void TestPoolImport::unwritableFolderIsTold()
+{
+    Folders folders;
+    makeInstalled(folders);
+    // A data folder that is a file cannot take the database: the same message as a folder
+    // without write permission, which the superuser that runs CI would write anyway.
+    const QString blocked = folders.dir.filePath(QStringLiteral("blocked"));
+    writeFile(blocked, "not a folder");
+    const QString source = folders.dir.filePath(QStringLiteral("next.txt"));
+    writeFile(source, kGeneral2027);
+    ImportRequest request;
+    request.output = blocked + QStringLiteral("/Vask2.mdb");
+    request.inUse = folders.inUse;
+    request.sources = {source};
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY(!outcome.written);
+    QVERIFY2(outcome.problems().contains(request.output), qPrintable(outcome.problems()));
+    QVERIFY(fixtures::openDatabase(folders.inUse));
+}
+
+// The new edition's questions learn from the old questions they are: G1A01 as it is, G2B05
+// from G2A01; G4A01 is new.
+void TestPoolImport::newEditionCarriesLearningOver()
+{
+    Folders folders;
+    makeInstalled(folders);
+    const ImportOutcome outcome = importInPlace(folders, kGeneral2027);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const ImportedPool& report = outcome.pools.front();
+    QVERIFY(report.replaced);
+    QVERIFY(!report.sameEdition);
+    QCOMPARE(report.carriedOver, 2);
+    QCOMPARE(report.reworded, 1);
+    QCOMPARE(describeImport(report).value(1),
+             QStringLiteral("2 of 3 questions carried over from the 2023-2027 pool (1 reworded a "
+                            "little); the others start afresh"));
+    const auto lineage = pool::lineageOf(*fixtures::openDatabase(folders.output));
+    const pool::LineageRecord* moved =
+        findRecord(lineage, QStringLiteral("G2B05"), QStringLiteral("G2A01"));
+    QVERIFY(moved);
+    QCOMPARE(moved->from.validFrom, QDate(2023, 7, 1));
+    QVERIFY(findRecord(lineage, QStringLiteral("G2B05"), QStringLiteral("G2B05")));
+    QVERIFY(findRecord(lineage, QStringLiteral("G1A01"), QStringLiteral("G1A01")));
+    for (const pool::LineageRecord& record : lineage)
+        QVERIFY(record.number != u"G4A01");
+
+    // A later edition still learns from the first: the records go on.
+    const QByteArray next = poolText(
+        "2031-2035 General Class", "7/01/2031 - 6/30/2035",
+        {block("G9A01", "Which sideband is commonly used on 20 meters?", "Upper sideband")});
+    QVERIFY(importInPlace(folders, next).written);
+    const auto later = pool::lineageOf(*fixtures::openDatabase(folders.output));
+    const pool::LineageRecord* first =
+        findRecord(later, QStringLiteral("G9A01"), QStringLiteral("G2A01"));
+    QVERIFY(first);
+    QCOMPARE(first->from.validFrom, QDate(2023, 7, 1));
+    QVERIFY(findRecord(later, QStringLiteral("G9A01"), QStringLiteral("G2B05")));
+}
+
+void TestPoolImport::errataKeepsUnchangedQuestionsOnly()
+{
+    Folders folders;
+    makeInstalled(folders);
+    QVERIFY(importInPlace(folders, kGeneral2023).written);
+    // The same edition: G2A01 reworded a little, G3A01 withdrawn.
+    const QByteArray errata = poolText(
+        "2023-2027 General Class", "7/01/2023 - 6/30/2027",
+        {block("G1A01", "On which bands may a General licensee transmit?", "All HF bands"),
+         block("G2A01", "Which sideband is most often used on 20 meters?", "Upper sideband")});
+    const ImportOutcome outcome = importInPlace(folders, errata);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const ImportedPool& report = outcome.pools.front();
+    QVERIFY(report.sameEdition);
+    QCOMPARE(report.carriedOver, 1);
+    QCOMPARE(report.startFresh, QStringList{QStringLiteral("G2A01")});
+    QCOMPARE(report.withdrawn, QStringList{QStringLiteral("G3A01")});
+    const QStringList lines = describeImport(report);
+    QVERIFY(lines.contains(QStringLiteral("reworded, starting afresh: G2A01")));
+    QVERIFY(lines.contains(QStringLiteral("withdrawn: G3A01")));
+
+    const auto lineage = pool::lineageOf(*fixtures::openDatabase(folders.output));
+    const pool::LineageRecord* fresh =
+        findRecord(lineage, QStringLiteral("G2A01"), QStringLiteral("G2A01"));
+    QVERIFY(fresh);
+    QCOMPARE(fresh->sinceMs, qint64(1'800'000'000'000));
+    const pool::LineageRecord* gone = findRecord(lineage, QStringLiteral("G3A01"), QString());
+    QVERIFY(gone);
+    // The unchanged question keeps all its answers: no record limits it.
+    for (const pool::LineageRecord& record : lineage)
+        QVERIFY(record.number != u"G1A01");
+}
+
+// An errata that moves a question: its answers count under its new number from the old one,
+// and none counts under the old number, which is no question any more.
+void TestPoolImport::errataMovingAQuestionLeavesNoOldNumber()
+{
+    Folders folders;
+    makeInstalled(folders);
+    QVERIFY(importInPlace(folders, kGeneral2023).written);
+    const QByteArray errata = poolText(
+        "2023-2027 General Class", "7/01/2023 - 6/30/2027",
+        {block("G1A01", "On which bands may a General licensee transmit?", "All HF bands"),
+         block("G2A05", "Which sideband is used on 20 meters?", "Upper sideband"),
+         block("G3A01", "What does the K-index indicate?", "Short-term geomagnetic stability")});
+    const ImportOutcome outcome = importInPlace(folders, errata);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    QCOMPARE(outcome.pools.front().carriedOver, 3);
+    QVERIFY(outcome.pools.front().withdrawn.isEmpty());
+    const auto lineage = pool::lineageOf(*fixtures::openDatabase(folders.output));
+    const pool::LineageRecord* before =
+        findRecord(lineage, QStringLiteral("G2A05"), QStringLiteral("G2A01"));
+    QVERIFY(before);
+    QCOMPARE(before->untilMs, qint64(1'800'000'000'000));
+    const pool::LineageRecord* since =
+        findRecord(lineage, QStringLiteral("G2A05"), QStringLiteral("G2A05"));
+    QVERIFY(since);
+    QCOMPARE(since->sinceMs, qint64(1'800'000'000'000));
+    QVERIFY(findRecord(lineage, QStringLiteral("G2A01"), QString()));
+}
+
+void TestPoolImport::sameQuestion_data()
+{
+    QTest::addColumn<QString>("newQuestion");
+    QTest::addColumn<QString>("newAnswer");
+    QTest::addColumn<QString>("oldQuestion");
+    QTest::addColumn<QString>("oldAnswer");
+    QTest::addColumn<int>("expected"); // -1 not the same, 0 exact, 1 near
+    // From General 2019-2023 and 2023-2027.
+    QTest::addRow("quotes, case and spaces")
+        << QStringLiteral("What does the Q signal \u201cQRV\u201d  mean?")
+        << QStringLiteral("I am ready to receive")
+        << QStringLiteral("What does the q signal \"QRV\" mean?")
+        << QStringLiteral("I am ready to receive ") << 0;
+    QTest::addRow("dashes and thousands")
+        << QStringLiteral("How many watts flow through a 1,250\u2013ohm resistance?")
+        << QStringLiteral("About 61 milliwatts")
+        << QStringLiteral("How many watts flow through a 1250-ohm resistance?")
+        << QStringLiteral("About 61 milliwatts") << 0;
+    QTest::addRow("moved and reworded")
+        << QStringLiteral("What is the total resistance of a 10-, a 20-, and a 50-ohm resistor "
+                          "connected in parallel?")
+        << QStringLiteral("5.9 ohms")
+        << QStringLiteral("What is the total resistance of a 10 ohm, a 20 ohm, and a 50 ohm "
+                          "resistor connected in parallel?")
+        << QStringLiteral("5.9 ohms") << 1;
+    QTest::addRow("a word changed")
+        << QStringLiteral("What is the approximate length for a 1/4 wave monopole antenna cut "
+                          "for 28.5 MHz?")
+        << QStringLiteral("8 feet")
+        << QStringLiteral("What is the approximate length for a 1/4 wave vertical antenna cut "
+                          "for 28.5 MHz?")
+        << QStringLiteral("8 feet") << 1;
+    QTest::addRow("answer shortened")
+        << QStringLiteral("What makes HF scatter signals often sound distorted?")
+        << QStringLiteral("Energy is scattered into the skip zone through several different paths")
+        << QStringLiteral("What makes HF scatter signals often sound distorted?")
+        << QStringLiteral("Energy is scattered into the skip zone through several different radio "
+                          "wave paths")
+        << 1;
+    QTest::addRow("another load, another ratio")
+        << QStringLiteral("What standing wave ratio results from connecting a 50-ohm feed line "
+                          "to a 200-ohm resistive load?")
+        << QStringLiteral("4:1")
+        << QStringLiteral("What standing wave ratio will result when connecting a 50 ohm feed "
+                          "line to a non-reactive load having 50 ohm impedance?")
+        << QStringLiteral("1:1") << -1;
+    QTest::addRow("another diode")
+        << QStringLiteral("What is the approximate forward threshold voltage of a germanium "
+                          "diode?")
+        << QStringLiteral("0.3 volts")
+        << QStringLiteral("What is the approximate forward threshold voltage of a silicon "
+                          "junction diode?")
+        << QStringLiteral("0.7 volts") << -1;
+    QTest::addRow("another right answer")
+        << QStringLiteral("Which of the following is a common use of the dual-VFO feature on a "
+                          "transceiver?")
+        << QStringLiteral("To transmit on one frequency and listen on another")
+        << QStringLiteral("Which of the following is a common use for the dual-VFO feature on a "
+                          "transceiver?")
+        << QStringLiteral("To permit monitoring of two different frequencies") << -1;
+    QTest::addRow("same answer, other question")
+        << QStringLiteral("Which of the following is used to determine RF exposure from a "
+                          "transmitted signal?")
+        << QStringLiteral("All these choices are correct")
+        << QStringLiteral("Which of the following frequencies is available to a control "
+                          "operator holding a General class license?")
+        << QStringLiteral("All these choices are correct") << -1;
+    QTest::addRow("what it means, rewritten")
+        << QStringLiteral("What usually happens to radio waves with frequencies below the LUF?")
+        << QStringLiteral("They are attenuated before reaching the destination")
+        << QStringLiteral("What usually happens to radio waves with frequencies below the LUF?")
+        << QStringLiteral("They are completely absorbed by the ionosphere") << -1;
+}
+
+void TestPoolImport::sameQuestion()
+{
+    QFETCH(QString, newQuestion);
+    QFETCH(QString, newAnswer);
+    QFETCH(QString, oldQuestion);
+    QFETCH(QString, oldAnswer);
+    QFETCH(int, expected);
+    Question newer;
+    newer.number = QStringLiteral("G1A01");
+    newer.question = newQuestion;
+    newer.answers = {QStringLiteral("x"), newAnswer, QStringLiteral("y"), QStringLiteral("z")};
+    newer.answer = 2;
+    Question older;
+    older.number = QStringLiteral("G2B03");
+    older.question = oldQuestion;
+    older.answers = {oldAnswer, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    older.answer = 1;
+    const std::optional<QuestionPair> pair = compareQuestions(newer, older);
+    QCOMPARE(pair.has_value(), expected >= 0);
+    if (pair)
+        QCOMPARE(pair->kind, expected == 0 ? PairKind::Exact : PairKind::Near);
+}
+
+// Debian's hamexam holds General 2019-2023: paired with 2023-2027, moved questions find their
+// new numbers, and near neighbours with another right answer are left alone.
+void TestPoolImport::hamexamGeneralPairsWithTheNextEdition()
+{
+    const QString hamexam = QStringLiteral("/usr/share/hamexam/G");
+    REQUIRE_INSTALLED(QFileInfo(hamexam).isDir(), "hamexam");
+    const SourceContents older = readQuestionFolder(hamexam);
+    const SourceContents newer =
+        readTextFile(QStringLiteral(VORPELLA_POOL_DATA_DIR "/general-2023-2027.txt"));
+    QVERIFY(older.questions.size() > 400);
+    QVERIFY(newer.questions.size() > 400);
+    const Pairing pairing = pairQuestions(newer.questions, older.questions);
+    QHash<QString, QuestionPair> byNew;
+    int exact = 0;
+    for (const QuestionPair& pair : pairing.pairs) {
+        byNew.insert(pair.newNumber, pair);
+        exact += pair.kind == PairKind::Exact ? 1 : 0;
+    }
+    QCOMPARE(pairing.pairs.size() + std::size_t(pairing.unmatchedNew.size()),
+             newer.questions.size());
+    // Most questions of a new pool are old ones.
+    QVERIFY(exact > 100);
+    QVERIFY(pairing.pairs.size() - std::size_t(exact) > 100);
+    QVERIFY(pairing.unmatchedNew.size() > 50);
+    const auto paired = [&](const char* newNumber, const char* oldNumber) {
+        const auto found = byNew.constFind(QString::fromLatin1(newNumber));
+        return found != byNew.cend() && found->oldNumber == QLatin1String(oldNumber);
+    };
+    QVERIFY(paired("G5C03", "G5C15"));
+    QVERIFY(paired("G4B08", "G4B15"));
+    QVERIFY(!paired("G9A09", "G9A11"));
+    QVERIFY(paired("G2C11", "G2C11"));
+    QVERIFY(!byNew.contains(QStringLiteral("G4A12")));
+    QVERIFY(!byNew.contains(QStringLiteral("G3B06")));
+}
+
+QTEST_GUILESS_MAIN(TestPoolImport)
+#include "tst_poolimport.moc"
