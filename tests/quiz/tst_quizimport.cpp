@@ -19,6 +19,9 @@ using quiztest::Quiz;
 
 namespace {
 
+using fixtures::fileHash;
+using fixtures::writeFile;
+
 QByteArray poolText(const QByteArray& title, const QByteArray& effective,
                     const QList<QByteArray>& numbers)
 {
@@ -27,21 +30,6 @@ QByteArray poolText(const QByteArray& title, const QByteArray& effective,
         text += number + " (A)\nWhat is question " + number + "?\nA. right " + number +
                 "\nB. wrong\nC. wrong too\nD. none\n~~\n\n";
     return text;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 // A quiz window over an installed database of Technician and General, importing into a data

@@ -4,6 +4,8 @@
 #include "pool/explanation.h"
 #include "sqlite/connection.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QTest>
 
 namespace fixtures {
@@ -159,6 +161,35 @@ QString jetReaderPath()
 bool inContinuousIntegration()
 {
     return qgetenv("CI") == "true";
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList tableRows(const pool::Table* table)
+{
+    QStringList rows;
+    if (!table)
+        return rows;
+    for (qsizetype row = 0; row < table->rowCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < table->columns().size(); ++column)
+            values << table->value(row, column);
+        rows << values.join(u'|');
+    }
+    return rows;
 }
 
 } // namespace fixtures

@@ -67,6 +67,13 @@ QString jetReaderPath();
 // that scripts/install-deps.sh provides must be there.
 bool inContinuousIntegration();
 
+// Writes the bytes to the file, replacing what it held.
+void writeFile(const QString& path, const QByteArray& bytes);
+// The SHA-256 of a file's content; empty when it cannot be read.
+QByteArray fileHash(const QString& path);
+// All values of a table, row by row ("a|b|c"), for comparing databases.
+QStringList tableRows(const pool::Table* table);
+
 } // namespace fixtures
 
 // For a test that needs a file or program that scripts/install-deps.sh provides: without it

@@ -21,6 +21,10 @@ using namespace poolimport;
 
 namespace {
 
+using fixtures::fileHash;
+using fixtures::tableRows;
+using fixtures::writeFile;
+
 // The official PDF files and their text: VORPELLA_OFFICIAL_POOLS, else where CMake was told.
 QString officialPools()
 {
@@ -34,35 +38,6 @@ bool havePoppler()
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
            !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty() &&
            !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-QStringList tableRows(const pool::Table* table)
-{
-    QStringList rows;
-    if (!table)
-        return rows;
-    for (qsizetype row = 0; row < table->rowCount(); ++row) {
-        QStringList values;
-        for (int column = 0; column < table->columns().size(); ++column)
-            values << table->value(row, column);
-        rows << values.join(u'|');
-    }
-    return rows;
 }
 
 // Text for a PDF content stream: backslashes and parentheses escaped.

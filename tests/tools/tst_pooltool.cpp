@@ -19,42 +19,16 @@
 
 namespace {
 
+using fixtures::fileHash;
+using fixtures::tableRows;
+using fixtures::writeFile;
+
 using pooltool::Run;
 
 Run runTool(const QStringList& arguments, const QString& workingDirectory = {},
             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     return pooltool::run(arguments, workingDirectory, 60000, environment);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-// All values of a table, row by row, for comparing databases.
-QStringList tableRows(const pool::Table* table)
-{
-    QStringList rows;
-    if (!table)
-        return rows;
-    for (qsizetype row = 0; row < table->rowCount(); ++row) {
-        QStringList values;
-        for (int column = 0; column < table->columns().size(); ++column)
-            values << table->value(row, column);
-        rows << values.join(u'|');
-    }
-    return rows;
 }
 
 std::shared_ptr<const pool::Database> openPool(const QString& path)
