@@ -33,12 +33,13 @@ bool isFingerprint(const QString& word)
     return pattern.match(word).hasMatch();
 }
 
-// The word answer, choice or option followed by a capital A to D, or such a letter alone in
-// brackets: a letter that means nothing once the answers are shuffled.
+// The word answer, choice or option followed by a letter A to D of either case ("answer a
+// trap" reads as one too), or a capital A to D alone in brackets: a letter that means
+// nothing once the answers are shuffled. A small letter in brackets is a rule's paragraph.
 std::optional<QString> letterReference(const QString& text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"((?:\b(?:[Aa]nswers?|[Cc]hoices?|[Oo]ptions?)\s+\(?[A-D]\)?(?![\w-]))|)"
+        QStringLiteral(R"((?:\b(?:[Aa]nswers?|[Cc]hoices?|[Oo]ptions?)\s+\(?[A-Da-d]\)?(?![\w-]))|)"
                        R"((?:\([A-D]\)))"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())

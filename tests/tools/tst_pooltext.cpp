@@ -777,8 +777,9 @@ void TestPoolText::explanationBlocks_data()
         << QStringList{"x.txt:4: T1A01: a second block for this question (the first is on line 1)"};
     QTest::addRow("no text") << QStringLiteral("T1A01 0123456789abcdef\n\n") << QStringList{}
                              << QStringList{"x.txt:1: T1A01: the block has no text"};
-    for (const char* letter : {"the answer B is right", "Choice (C) is a trap", "option D",
-                               "so (A) wins", "Answers A and B"}) {
+    for (const char* letter :
+         {"the answer B is right", "Choice (C) is a trap", "option D", "so (A) wins",
+          "Answers A and B", "that answer a trap", "the pitch choices a trap"}) {
         QTest::addRow("letter reference: %s", letter)
             << QStringLiteral("T1A01 0123456789abcdef\nIt is so: %1.\n").arg(QLatin1String(letter))
             << QStringList{} << QStringList{"x.txt:1: T1A01: \""};
