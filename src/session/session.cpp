@@ -16,6 +16,7 @@
 #include "study/studywindow.h"
 #include "text/text.h"
 #include "window/dialogs.h"
+#include "window/labels.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -327,9 +328,12 @@ bool Session::importPool()
                               pool::databaseSearchFolders(QCoreApplication::applicationDirPath()));
     // Without a database in use the pool is written alone.
 
-    QProgressDialog progress(QStringLiteral("Importing %1\u2026").arg(QFileInfo(source).fileName()),
-                             QStringLiteral("Cancel"), 0, 0, m_mainWindow);
+    QProgressDialog progress(QString(), QStringLiteral("Cancel"), 0, 0, m_mainWindow);
     progress.setObjectName(QStringLiteral("importProgress"));
+    // The file's name is the user's, shown as it is written, never as markup.
+    progress.setLabel(
+        window::plainLabel(&progress, "importProgressText",
+                           QStringLiteral("Importing %1\u2026").arg(QFileInfo(source).fileName())));
     progress.setWindowTitle(QString::fromLatin1(window::kApplicationTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
