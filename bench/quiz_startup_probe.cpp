@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "window/dialogs.h"
 #include "window/random.h"
+#include "window/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no %s in this folder\n", qPrintable(pool::kDatabaseFileName));
         return 2;
     }
+    window::prepareStartup();
     window::QtDialogs dialogs;
     window::SeededRandom random = window::SeededRandom::fromClock();
     // As the program starts: the session and its recorder come with the window.

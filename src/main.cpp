@@ -9,6 +9,7 @@
 #include "window/dialogs.h"
 #include "window/programicon.h"
 #include "window/random.h"
+#include "window/startup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
         return answerCommandLine(argc, argv);
 
     QApplication app(argc, argv);
+    window::prepareStartup();
     // Every window of the program carries this icon.
     app.setWindowIcon(window::programIcon());
     window::QtDialogs dialogs;

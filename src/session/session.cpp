@@ -16,6 +16,7 @@
 #include "study/studywindow.h"
 #include "text/text.h"
 #include "window/dialogs.h"
+#include "window/events.h"
 #include "window/labels.h"
 
 #include <QAction>
@@ -114,15 +115,13 @@ void Session::started()
 
 void Session::startRecorder()
 {
-    // After the window's first question is on the screen: a fault found on opening the
-    // file is told over the window, as the database's messages are.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_recorder)
-                m_recorder->start();
-        },
-        Qt::QueuedConnection);
+    // After the window's first question is on the screen: the store's thread does not
+    // compete with the first painting, and a fault found on opening the file is told over
+    // the window, as the database's messages are.
+    window::afterFirstPicture(m_mainWindow, this, [this] {
+        if (m_recorder)
+            m_recorder->start();
+    });
 }
 
 void Session::setDatabase(std::shared_ptr<const pool::Database> database)

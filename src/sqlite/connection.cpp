@@ -49,12 +49,13 @@ void harden(ConnectionHandle& connection)
     sqlite3_progress_handler(db, 1000, &stopAtDeadline, &connection);
 }
 
-// The settings of an untrusted database that take effect once it is attached.
+// The settings of an untrusted database that take effect once it is attached. It is read
+// through once and then a record at a time: a small page cache serves both.
 std::optional<Error> hardenDatabase(ConnectionHandle& connection)
 {
     const int code = sqlite3_exec(connection.db,
                                   "PRAGMA mmap_size = 0; PRAGMA temp_store = MEMORY; "
-                                  "PRAGMA cell_size_check = ON;",
+                                  "PRAGMA cell_size_check = ON; PRAGMA cache_size = -256;",
                                   nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return connection.errorOf(code);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace window {
@@ -11,5 +14,11 @@ void yieldToEvents();
 // Ends the program at once: every window of the program disappears and the event loop is
 // left, whatever other windows are still open.
 void endProgram();
+
+// Runs `then` in `context` once `window` has first been painted on the screen (at once, by
+// the event loop, when it already has been or when there is no window), so that what can
+// wait does not delay the first picture. A window that never reaches the screen runs it
+// after a short while all the same.
+void afterFirstPicture(QWidget* window, QObject* context, std::function<void()> then);
 
 } // namespace window

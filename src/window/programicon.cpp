@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programicon.h"
 
+#include "deferredicon.h"
+
 #include <QPainter>
 
 namespace window {
@@ -39,10 +41,15 @@ QImage programIconImage(int size)
 
 QIcon programIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addPixmap(QPixmap::fromImage(programIconImage(size)));
-    return icon;
+    // Painted when the window system first asks for it, which some never do.
+    return deferredIcon(
+        [] {
+            QIcon icon;
+            for (int size : {16, 32, 48})
+                icon.addPixmap(QPixmap::fromImage(programIconImage(size)));
+            return icon;
+        },
+        true);
 }
 
 } // namespace window

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The layer the windows are built on: the yield, the dialogs, the random numbers, where a
-// window of a designed size goes, and the labels several windows share.
+// window of a designed size goes, the labels several windows share, and what start-up defers.
 #include "text/text.h"
+#include "window/deferredicon.h"
 #include "window/dialogs.h"
 #include "window/events.h"
 #include "window/labels.h"
+#include "window/programicon.h"
 #include "window/random.h"
 #include "window/secondarywindow.h"
 
@@ -12,7 +14,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -39,7 +43,41 @@ private slots:
     void keepOnScreen_data();
     void keepOnScreen();
     void textColour();
+    void deferredIconIsMadeWhenFirstAsked_data();
+    void deferredIconIsMadeWhenFirstAsked();
+    void deferredIconCopiesAndChanges();
+    void deferredStandardIconsDrawAsTheStyles();
+    void afterFirstPictureWaitsForThePainting();
+    void afterFirstPictureWithoutAPicture_data();
+    void afterFirstPictureWithoutAPicture();
 };
+
+namespace {
+
+// A 16-pixel icon of one colour, counting how often it is made.
+QIcon countedIcon(int& made, Qt::GlobalColor colour = Qt::red)
+{
+    ++made;
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+QImage imageOf(const QIcon& icon, int size)
+{
+    return icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Counts its paintings.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+} // namespace
 
 void TestWindowLayer::yieldRunsPendingEventsOnce()
 {
@@ -343,6 +381,144 @@ void TestWindowLayer::textColour()
     QCOMPARE(label.palette().color(QPalette::WindowText), QColor(0, 120, 0));
     window::setTextColour(&label, window::verdictColour(false));
     QCOMPARE(label.palette().color(QPalette::WindowText), QColor(170, 0, 0));
+}
+
+void TestWindowLayer::deferredIconIsMadeWhenFirstAsked_data()
+{
+    QTest::addColumn<std::function<void(QIcon&)>>("ask");
+    QTest::addColumn<bool>("neverNull");
+    QTest::addColumn<int>("madeAfter");
+
+    using Ask = std::function<void(QIcon&)>;
+    QTest::newRow("copied, not drawn") << Ask([](QIcon& icon) { QIcon copy = icon; }) << false << 0;
+    QTest::newRow("pixmap") << Ask([](QIcon& icon) { icon.pixmap(16); }) << false << 1;
+    QTest::newRow("sizes") << Ask([](QIcon& icon) { icon.availableSizes(); }) << false << 1;
+    QTest::newRow("painted") << Ask([](QIcon& icon) {
+        QImage target(16, 16, QImage::Format_ARGB32);
+        QPainter painter(&target);
+        icon.paint(&painter, target.rect());
+    }) << false << 1;
+    QTest::newRow("null?") << Ask([](QIcon& icon) { QVERIFY(!icon.isNull()); }) << false << 1;
+    QTest::newRow("null? known never")
+        << Ask([](QIcon& icon) { QVERIFY(!icon.isNull()); }) << true << 0;
+    QTest::newRow("asked twice") << Ask([](QIcon& icon) {
+        icon.pixmap(16);
+        icon.pixmap(32);
+    }) << false << 1;
+}
+
+void TestWindowLayer::deferredIconIsMadeWhenFirstAsked()
+{
+    QFETCH(std::function<void(QIcon&)>, ask);
+    QFETCH(bool, neverNull);
+    QFETCH(int, madeAfter);
+
+    int made = 0;
+    QIcon icon = window::deferredIcon([&made] { return countedIcon(made); }, neverNull);
+    QCOMPARE(made, 0);
+    ask(icon);
+    QCOMPARE(made, madeAfter);
+    // Whenever it is made, it draws what the maker made.
+    QCOMPARE(imageOf(icon, 16).pixel(8, 8), QColor(Qt::red).rgba());
+}
+
+void TestWindowLayer::deferredIconCopiesAndChanges()
+{
+    int made = 0;
+    const QIcon original = window::deferredIcon([&made] { return countedIcon(made); });
+    // A change detaches a copy; the original keeps what it was.
+    QIcon changed = original;
+    QPixmap blue(32, 32);
+    blue.fill(Qt::blue);
+    changed.addPixmap(blue);
+    QCOMPARE(imageOf(changed, 32).pixel(16, 16), QColor(Qt::blue).rgba());
+    QCOMPARE(imageOf(original, 32).pixel(8, 8), QColor(Qt::red).rgba());
+    QCOMPARE(original.availableSizes(), QList<QSize>{QSize(16, 16)});
+
+    // The program's icon is deferred too and still has its three sizes.
+    QCOMPARE(window::programIcon().availableSizes(),
+             (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+    QCOMPARE(imageOf(window::programIcon(), 32),
+             window::programIconImage(32).convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestWindowLayer::deferredStandardIconsDrawAsTheStyles()
+{
+    const QString styleName = QApplication::style()->name();
+    QStyle* plain = QApplication::style();
+    QList<QImage> expected;
+    const std::array<QStyle::StandardPixmap, 3> kinds = {
+        QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning,
+        QStyle::SP_DialogOkButton};
+    for (QStyle::StandardPixmap kind : kinds)
+        expected.append(imageOf(plain->standardIcon(kind), 32));
+
+    window::deferStandardIcons();
+    const auto* proxy = dynamic_cast<window::DeferredIconStyle*>(QApplication::style());
+    QVERIFY(proxy);
+    QCOMPARE(proxy->baseStyle()->name(), styleName);
+    // Installing it again changes nothing.
+    QStyle* deferred = QApplication::style();
+    window::deferStandardIcons();
+    QCOMPARE(QApplication::style(), deferred);
+
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        QCOMPARE(imageOf(deferred->standardIcon(kinds[i]), 32), expected[int(i)]);
+    // An icon asked for by a widget that is gone by the time it is drawn is still made.
+    QIcon orphan;
+    {
+        QWidget asker;
+        orphan = deferred->standardIcon(kinds[0], nullptr, &asker);
+    }
+    QCOMPARE(imageOf(orphan, 32), expected[0]);
+}
+
+void TestWindowLayer::afterFirstPictureWaitsForThePainting()
+{
+    PaintCounter window;
+    window.resize(200, 100);
+    int paintsSeen = -1;
+    QObject context;
+    window.show();
+    window::afterFirstPicture(&window, &context, [&] { paintsSeen = window.paints; });
+    QCOMPARE(paintsSeen, -1);
+    QTRY_VERIFY(paintsSeen != -1);
+    QVERIFY(paintsSeen >= 1);
+
+    // Once the window is on the screen, the work only waits for the event loop.
+    int runs = 0;
+    window::afterFirstPicture(&window, &context, [&] { ++runs; });
+    QCOMPARE(runs, 0);
+    window::yieldToEvents();
+    QCOMPARE(runs, 1);
+}
+
+void TestWindowLayer::afterFirstPictureWithoutAPicture_data()
+{
+    QTest::addColumn<bool>("withWindow");
+    QTest::newRow("no window") << false;
+    QTest::newRow("a window never shown") << true;
+}
+
+void TestWindowLayer::afterFirstPictureWithoutAPicture()
+{
+    QFETCH(bool, withWindow);
+    QWidget hidden;
+    // A native window that is never shown is never exposed.
+    hidden.winId();
+    QObject context;
+    int runs = 0;
+    window::afterFirstPicture(withWindow ? &hidden : nullptr, &context, [&] { ++runs; });
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 5000);
+    window::yieldToEvents();
+    QCOMPARE(runs, 1);
+
+    // The work belongs to its context: gone with it, it never runs.
+    auto* shortLived = new QObject;
+    window::afterFirstPicture(withWindow ? &hidden : nullptr, shortLived, [&] { ++runs; });
+    delete shortLived;
+    QTest::qWait(700);
+    QCOMPARE(runs, 1);
 }
 
 QTEST_MAIN(TestWindowLayer)
