@@ -7,6 +7,7 @@
 #include "window/twips.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -17,7 +18,9 @@ namespace figures {
 
 namespace {
 constexpr QSize kDesignedImageExtent(8822, 5400);
-}
+// A handful of the pools' largest figures, decoded.
+constexpr qsizetype kRecentPicturesBytes = 16 * 1024 * 1024;
+} // namespace
 
 PictureWindow::PictureWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -27,6 +30,7 @@ PictureWindow::PictureWindow()
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
     , m_imageExtent(kDesignedImageExtent)
 {
+    m_recentPictures.setMaxCost(kRecentPicturesBytes);
     window::prepareSecondaryWindow(this, QStringLiteral("frmPicture"),
                                    QStringLiteral("Use This Picture"));
     window::setBackground(this, Qt::white);
@@ -55,14 +59,27 @@ std::optional<QString> PictureWindow::loadPicture(const QString& file)
     const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
     if (!device)
         return QStringLiteral("it cannot be read");
-    QImageReader reader(device.get());
-    const QImage image = reader.read();
-    if (image.isNull())
-        return reader.errorString();
-    m_image->setPixmap(QPixmap::fromImage(image));
-    m_image->resize(image.size());
+    const QString key =
+        QStringLiteral("%1\n%2\n%3")
+            .arg(QFileInfo(file).absoluteFilePath())
+            .arg(device->size())
+            .arg(device->fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+    QPixmap pixmap;
+    if (const QPixmap* known = m_recentPictures.object(key)) {
+        pixmap = *known;
+    } else {
+        QImageReader reader(device.get());
+        const QImage image = reader.read();
+        if (image.isNull())
+            return reader.errorString();
+        pixmap = QPixmap::fromImage(image);
+        m_recentPictures.insert(key, new QPixmap(pixmap),
+                                qsizetype(pixmap.width()) * pixmap.height() * pixmap.depth() / 8);
+    }
+    m_image->setPixmap(pixmap);
+    m_image->resize(pixmap.size());
     m_imageExtent =
-        QSize(window::pixelsToTwips(image.width()), window::pixelsToTwips(image.height()));
+        QSize(window::pixelsToTwips(pixmap.width()), window::pixelsToTwips(pixmap.height()));
     m_ok->raise();
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCache>
 #include <QMargins>
+#include <QPixmap>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -51,6 +53,9 @@ private:
     QLabel* m_image;
     QPushButton* m_ok;
     QSize m_imageExtent;
+    // Pictures read lately, by file, size and time of change: the questions of one figure
+    // come one after another, and each would decode it again.
+    QCache<QString, QPixmap> m_recentPictures;
     QMargins m_assumedFrame;
     bool m_framed = false;
 };

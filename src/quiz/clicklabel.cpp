@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clicklabel.h"
 
+#include "textfit.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace quiz {
 
@@ -83,15 +86,29 @@ bool ClickLabel::fits(const QFont& font) const
         return true;
     const QRect room = contentsRect();
     const QFontMetrics metrics(font, this);
-    // Most texts take one line: then its width and the font's height decide, without laying
-    // the text out.
-    if (!text().contains(u'\n') && metrics.height() <= room.height() &&
-        metrics.horizontalAdvance(text()) <= room.width())
+    // Most texts fit with room to spare: a bound from their characters' widths says so
+    // without shaping or laying out the text.
+    if (m_advanceFont != font) {
+        m_advances.clear();
+        m_advanceFont = font;
+    }
+    const QFontMetricsF characterMetrics(font, this);
+    const std::optional<int> lines =
+        linesAtMost(text(), room.width(), [&](char16_t c) { return advance(characterMetrics, c); });
+    if (lines && *lines * qCeil(characterMetrics.lineSpacing()) <= room.height())
         return true;
     // Measured as the label draws its text: word-wrapped inside the contents.
     const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 0x7fff),
                                               int(alignment()) | Qt::TextWordWrap, text());
     return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+qreal ClickLabel::advance(const QFontMetricsF& metrics, char16_t character) const
+{
+    auto known = m_advances.constFind(character);
+    if (known == m_advances.cend())
+        known = m_advances.insert(character, metrics.horizontalAdvance(QChar(character)));
+    return *known;
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)

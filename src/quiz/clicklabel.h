@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 
@@ -36,6 +37,7 @@ protected:
 private:
     void fitText();
     bool fits(const QFont& font) const;
+    qreal advance(const QFontMetricsF& metrics, char16_t character) const;
 
     struct Fit {
         qreal points = 0;
@@ -45,6 +47,9 @@ private:
     QHash<QString, Fit> m_fits;
     QSize m_fitRoom;
     QFont m_fitFont;
+    // Characters' advances in the font last measured.
+    mutable QHash<char16_t, qreal> m_advances;
+    mutable QFont m_advanceFont;
     bool m_pressed = false;
     bool m_lineBorder = false;
     qreal m_minimumPoints = 0;

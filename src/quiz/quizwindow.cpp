@@ -484,8 +484,13 @@ void frmQuiz::fillHintBox(bool whole)
     // The rule reference goes in at once, the explanation when the box is shown: laying out a
     // long text at every record change would double the time it takes.
     const QString& text = whole ? m_hintText : m_hintRecordText;
-    if (ui.Text10->toPlainText() != text)
-        ui.Text10->setPlainText(text);
+    if (ui.Text10->toPlainText() == text)
+        return;
+    // The document's own setter skips the editor's selection and format bookkeeping, which
+    // costs several times the setting itself; the caret goes back to the start as with the
+    // editor's setter.
+    ui.Text10->document()->setPlainText(text);
+    ui.Text10->setTextCursor(QTextCursor(ui.Text10->document()));
 }
 
 void frmQuiz::Text1_Change()

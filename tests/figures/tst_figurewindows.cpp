@@ -74,6 +74,7 @@ private slots:
     void missHidesButtonAndWindows();
     void firstFitFromDesignedExtentSecondFromBitmap_data();
     void firstFitFromDesignedExtentSecondFromBitmap();
+    void pictureChangedOnDiskIsReadAgain();
     void cornerAfterFitUsesFittedSize();
     void cornerUsesSizeGivenByUser();
     void negativePlacesOnSmallScreen();
@@ -288,6 +289,29 @@ void TestFigureWindows::firstFitFromDesignedExtentSecondFromBitmap()
 
     m_controller->figureStep(u"E6B06"_s);
     QCOMPARE(outerSize(), window::twipsSize(2400 + 200, 1500 + 200));
+}
+
+void TestFigureWindows::pictureChangedOnDiskIsReadAgain()
+{
+    m_controller->figureStep(u"E5H01"_s);
+    PictureWindow* picture = m_controller->pictureWindow();
+    QVERIFY(picture);
+    QCOMPARE(shownPicture(picture), QSize(300, 200));
+    // Questions of one figure in a row show it alike.
+    m_controller->figureStep(u"E5H02"_s);
+    QCOMPARE(shownPicture(picture), QSize(300, 200));
+
+    // A figure replaced under the program is shown as it is now.
+    saveBitmap(u"A5-1.bmp"_s, QSize(240, 150), Qt::darkRed);
+    m_controller->figureStep(u"E5H01"_s);
+    QCOMPARE(shownPicture(picture), QSize(240, 150));
+    const QLabel* image = picture->findChild<QLabel*>(u"Image1"_s);
+    QVERIFY(image);
+    QCOMPARE(image->pixmap().toImage().pixelColor(10, 10), QColor(Qt::darkRed));
+    // And a figure gone since is no longer shown.
+    QVERIFY(QFile::remove(m_dir->filePath(u"A5-1.bmp"_s)));
+    m_controller->figureStep(u"E5H02"_s);
+    QVERIFY(!m_dialogs.messages.isEmpty());
 }
 
 void TestFigureWindows::cornerAfterFitUsesFittedSize()

@@ -609,6 +609,8 @@ void TestQuizStartup::hintLookupCriteria()
     QCOMPARE(quiz.hintBox()->toPlainText(), QStringLiteral("hint of the first"));
     quiz.clickArrow("moveNext");
     QCOMPARE(quiz.hintBox()->toPlainText(), hint);
+    // The caret waits at the start of the new hint.
+    QCOMPARE(quiz.hintBox()->textCursor().position(), 0);
     quiz.clickButton("Command8");
     QVERIFY(quiz.hintBox()->isVisibleTo(quiz.window.get()));
     QCOMPARE(quiz.hintBox()->toPlainText(), hint);
