@@ -21,11 +21,19 @@ ChoiceCombo::ChoiceCombo(QWidget* parent)
     // or the focus leaving) and reports that as activated.
     disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::activated, this, &ChoiceCombo::chosen);
-    // Installed after the list's own filter, so this one sees a click while the list is
-    // still open.
-    view()->viewport()->installEventFilter(this);
     m_secondClickWait.setSingleShot(true);
     connect(&m_secondClickWait, &QTimer::timeout, this, &ChoiceCombo::stopWatching);
+}
+
+void ChoiceCombo::showPopup()
+{
+    // The list is made when it is first opened. Installed after the list's own filter, this
+    // one sees a click while the list is still open.
+    if (!m_watchingList) {
+        view()->viewport()->installEventFilter(this);
+        m_watchingList = true;
+    }
+    QComboBox::showPopup();
 }
 
 void ChoiceCombo::appendEntry(const QString& entry)

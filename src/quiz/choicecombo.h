@@ -23,6 +23,8 @@ public:
     QString text() const { return currentText(); }
     void setText(const QString& text);
 
+    void showPopup() override;
+
 signals:
     void chosen();
     void doubleClicked();
@@ -38,6 +40,7 @@ private:
     // click is awaited.
     QRect m_clickedList;
     QTimer m_secondClickWait;
+    bool m_watchingList = false;
 };
 
 } // namespace quiz
