@@ -198,7 +198,7 @@ void frmProgress::createControls()
     outer->addWidget(m_tabs, 1);
 
     m_scores = chartView(m_tabs, "progressScores");
-    m_tabs->addTab(m_scores, QStringLiteral("Exam &scores"));
+    m_tabs->addTab(m_scores, QStringLiteral("Exam sc&ores"));
     // One bar a subelement: three elements need more height than the window has.
     auto* sharesArea = named(new QScrollArea(m_tabs), "progressSharesArea");
     sharesArea->setWidgetResizable(true);
@@ -257,7 +257,7 @@ void frmProgress::createControls()
         named(new QPushButton(QStringLiteral("&Forget progress\u2026"), this), "progressForget");
     auto* close = named(new QPushButton(QStringLiteral("&Close"), this), "progressClose");
     m_export =
-        named(new QPushButton(QStringLiteral("Ex&port Progress\u2026"), this), "progressExport");
+        named(new QPushButton(QStringLiteral("Expo&rt Progress\u2026"), this), "progressExport");
     m_import =
         named(new QPushButton(QStringLiteral("&Import Progress\u2026"), this), "progressImport");
     bottom->addWidget(m_forget);

@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -148,6 +150,7 @@ private slots:
     void examResultShowsTheChanceBefore();
     void examDateIsKept();
     void studyNextGroupsStartsASession();
+    void accessKeysAreUnique();
 };
 
 void ProgressWindowTest::showsThePoolInUse()
@@ -555,6 +558,35 @@ void ProgressWindowTest::studyNextGroupsStartsASession()
     QCOMPARE(study->findChild<QLabel*>(QStringLiteral("studySessionTitle"))->text(),
              progress::studyNextTitle(*estimate));
     study->close();
+}
+
+void ProgressWindowTest::accessKeysAreUnique()
+{
+    ProgressFixture f;
+    f.start();
+    // Each Alt key leads to one place: a second would only take the focus, not act.
+    QMap<QKeySequence, QString> taken;
+    auto take = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (key.isEmpty())
+            return;
+        QVERIFY2(
+            !taken.contains(key),
+            qPrintable(QStringLiteral("%1 and %2 share %3")
+                           .arg(taken.value(key), text, key.toString(QKeySequence::NativeText))));
+        taken.insert(key, text);
+    };
+    for (const QAbstractButton* button : f.window->findChildren<QAbstractButton*>())
+        take(button->text());
+    for (const QLabel* label : f.window->findChildren<QLabel*>()) {
+        if (label->buddy())
+            take(label->text());
+    }
+    for (const QTabBar* tabs : f.window->findChildren<QTabBar*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            take(tabs->tabText(i));
+    }
+    QVERIFY(taken.size() >= 10);
 }
 
 QTEST_MAIN(ProgressWindowTest)
