@@ -33,9 +33,10 @@ bool isFingerprint(const QString& word)
     return pattern.match(word).hasMatch();
 }
 
-// The word answer, choice or option followed by a letter A to D of either case ("answer a
-// trap" reads as one too), or a capital A to D alone in brackets: a letter that means
-// nothing once the answers are shuffled. A small letter in brackets is a rule's paragraph.
+// The word answer, choice or option followed by a single letter A to D of either case (the
+// article after it is taken as one too), or a capital A to D alone in brackets: a letter
+// that means nothing once the answers are shuffled. A small letter in brackets is a rule's
+// paragraph.
 std::optional<QString> letterReference(const QString& text)
 {
     static const QRegularExpression pattern(

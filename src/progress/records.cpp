@@ -29,7 +29,7 @@ PoolKey PoolKey::unknownPeriod(QChar element)
     return {element, {}, {}, {}};
 }
 
-int ExamRecord::score() const
+int scoreOf(const std::vector<ExamQuestion>& questions)
 {
     return int(std::count_if(questions.begin(), questions.end(),
                              [](const ExamQuestion& q) { return q.correct(); }));

@@ -90,6 +90,9 @@ struct ExamQuestion {
     friend bool operator==(const ExamQuestion&, const ExamQuestion&) = default;
 };
 
+// How many of an exam's questions were answered right.
+int scoreOf(const std::vector<ExamQuestion>& questions);
+
 // A finished practice exam.
 struct ExamRecord {
     PoolKey pool;
@@ -97,7 +100,7 @@ struct ExamRecord {
     std::vector<ExamQuestion> questions;
     int passMark = 0;
 
-    int score() const;
+    int score() const { return scoreOf(questions); }
     bool passed() const { return score() >= passMark; }
 };
 

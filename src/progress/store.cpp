@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -505,6 +506,33 @@ std::variant<qint64, Error> Store::poolId(const PoolKey& pool)
     return find.columnInt(0);
 }
 
+namespace {
+
+// Writes an exam's questions under its row, in their order, and has `addAnswer` record the
+// answer each of them gave.
+std::optional<Error> insertExamQuestions(
+    Connection& db, qint64 examRow, const std::vector<ExamQuestion>& questions,
+    const std::function<std::optional<Error>(std::size_t, const ExamQuestion&)>& addAnswer)
+{
+    Statement addQuestion = db.prepare("INSERT INTO exam_questions (exam, position, question, "
+                                       "chosen, right_answer) VALUES (?1, ?2, ?3, ?4, ?5)");
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const ExamQuestion& question = questions[i];
+        addQuestion.bindInt(1, examRow);
+        addQuestion.bindInt(2, qint64(i));
+        addQuestion.bindText(3, question.question);
+        addQuestion.bindInt(4, question.chosen);
+        addQuestion.bindInt(5, question.key);
+        if (auto error = addQuestion.run())
+            return error;
+        if (auto error = addAnswer(i, question))
+            return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Error> Store::insertAnswer(qint64 pool, const AnswerRecord& answer, qint64 exam,
                                          const RecordId& id)
 {
@@ -564,24 +592,13 @@ std::optional<Fault> Store::addExam(const ExamRecord& exam)
     if (auto error = addExam.run())
         return failure(*error);
     const qint64 examId = m_db.lastInsertRowId();
-    Statement addQuestion = m_db.prepare("INSERT INTO exam_questions (exam, position, question, "
-                                         "chosen, right_answer) VALUES (?1, ?2, ?3, ?4, ?5)");
-    if (addQuestion.error())
-        return failure(*addQuestion.error());
-    for (std::size_t i = 0; i < exam.questions.size(); ++i) {
-        const ExamQuestion& question = exam.questions[i];
-        addQuestion.bindInt(1, examId);
-        addQuestion.bindInt(2, qint64(i));
-        addQuestion.bindText(3, question.question);
-        addQuestion.bindInt(4, question.chosen);
-        addQuestion.bindInt(5, question.key);
-        if (auto error = addQuestion.run())
-            return failure(*error);
-        const AnswerRecord asAnswer{exam.pool, question.question, question.correct(),
-                                    exam.finishedAt, AnswerSource::Exam};
-        if (auto error = insertAnswer(pool, asAnswer, examId, RecordId::random()))
-            return failure(*error);
-    }
+    if (auto error = insertExamQuestions(
+            m_db, examId, exam.questions, [&](std::size_t, const ExamQuestion& question) {
+                const AnswerRecord asAnswer{exam.pool, question.question, question.correct(),
+                                            exam.finishedAt, AnswerSource::Exam};
+                return insertAnswer(pool, asAnswer, examId, RecordId::random());
+            }))
+        return failure(*error);
     if (auto error = transaction.commit())
         return failure(*error);
     return std::nullopt;
@@ -913,8 +930,6 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
     Statement addExam =
         m_db.prepare("INSERT INTO exams (pool, finished_at, pass_mark, score, stable_id, "
                      "in_sync_folder) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    Statement addQuestion = m_db.prepare("INSERT INTO exam_questions (exam, position, question, "
-                                         "chosen, right_answer) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (const SharedRecords::Exam& exam : records.exams) {
         findExam.bindBlob(1, exam.id.bytes());
         const bool held = findExam.step();
@@ -924,34 +939,23 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
         if (held)
             continue;
         const qint64 pool = poolIds.at(std::size_t(exam.pool));
-        int score = 0;
-        for (const ExamQuestion& question : exam.questions)
-            score += question.correct() ? 1 : 0;
         addExam.bindInt(1, pool);
         addExam.bindInt(2, exam.finishedAtMs);
         addExam.bindInt(3, exam.passMark);
-        addExam.bindInt(4, score);
+        addExam.bindInt(4, scoreOf(exam.questions));
         addExam.bindBlob(5, exam.id.bytes());
         addExam.bindInt(6, inSyncFolder ? 1 : 0);
         if (auto error = addExam.run())
             return failure(*error);
         const qint64 examRow = m_db.lastInsertRowId();
-        for (std::size_t i = 0; i < exam.questions.size(); ++i) {
-            const ExamQuestion& question = exam.questions[i];
-            addQuestion.bindInt(1, examRow);
-            addQuestion.bindInt(2, qint64(i));
-            addQuestion.bindText(3, question.question);
-            addQuestion.bindInt(4, question.chosen);
-            addQuestion.bindInt(5, question.key);
-            if (auto error = addQuestion.run())
-                return failure(*error);
-            const RecordId answerId =
-                i < exam.answerIds.size() ? exam.answerIds[i] : RecordId::random();
-            if (const std::optional<Error> error =
-                    add(pool, question.question, question.correct(), exam.finishedAtMs,
-                        AnswerSource::Exam, examRow, answerId))
-                return failure(*error);
-        }
+        if (auto error = insertExamQuestions(
+                m_db, examRow, exam.questions, [&](std::size_t i, const ExamQuestion& question) {
+                    const RecordId answerId =
+                        i < exam.answerIds.size() ? exam.answerIds[i] : RecordId::random();
+                    return add(pool, question.question, question.correct(), exam.finishedAtMs,
+                               AnswerSource::Exam, examRow, answerId);
+                }))
+            return failure(*error);
         ++counts.examsNew;
     }
     if (auto error = transaction.commit())
