@@ -2,6 +2,7 @@
 #include "recorder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <algorithm>
@@ -57,11 +58,16 @@ void Recorder::keepSetting(QString name, QString value)
 
 std::optional<Fault> Recorder::withStore(const Work& work)
 {
+    return runOnStore(work, false);
+}
+
+std::optional<Fault> Recorder::runOnStore(const Work& work, bool shareFirst)
+{
     start();
     std::optional<Fault> result;
     bool done = false;
     std::unique_lock lock(m_mutex);
-    m_jobs.emplace_back(Task{&work, &result, &done});
+    m_jobs.emplace_back(Task{&work, &result, &done, shareFirst});
     m_wake.notify_one();
     m_taskDone.wait(lock, [&] { return done; });
     return result;
@@ -69,7 +75,7 @@ std::optional<Fault> Recorder::withStore(const Work& work)
 
 void Recorder::flush()
 {
-    withStore([](Store&) { return std::optional<Fault>(); });
+    runOnStore([](Store&) { return std::optional<Fault>(); }, true);
 }
 
 void Recorder::run()
@@ -110,10 +116,12 @@ void Recorder::process(std::deque<Job>& jobs)
     for (Job& job : jobs) {
         if (const auto* task = std::get_if<Task>(&job)) {
             // The work comes after what was queued before it. While the file refuses, that
-            // waits for its next try: the work, a window's read, runs at once.
+            // waits for its next try: the work, a window's read, runs at once. A window's
+            // read does not wait for the sync folder either, which is given the writes after
+            // the batch; a flush waits for it.
             if (retryIsDue())
                 writeWaiting();
-            if (m_shareDue && !m_delay)
+            if (task->shareFirst && m_shareDue && !m_delay)
                 shareWithSyncFolder();
             runTask(*task);
         } else if (auto* answer = std::get_if<AnswerRecord>(&job)) {
@@ -191,6 +199,8 @@ bool Recorder::openStore()
     // Opening writes the file's format number.
     wrote();
     startSync();
+    // What an earlier run recorded and could not share goes now.
+    m_shareDue = m_sync.has_value();
     return true;
 }
 
@@ -226,11 +236,15 @@ void Recorder::writeWaiting()
             postpone(*fault);
             return;
         }
+        const bool shared = !std::holds_alternative<Setting>(m_waiting.front());
         m_waiting.erase(m_waiting.begin(), m_waiting.begin() + std::ptrdiff_t(written));
-        if (fault)
+        if (fault) {
             tell(*fault, lost);
-        else
+        } else {
             wrote();
+            // Answers and exams go to the sync folder; settings stay on this computer.
+            m_shareDue = shared && m_sync.has_value();
+        }
     }
 }
 
@@ -252,7 +266,6 @@ void Recorder::postpone(const Fault& fault)
 
 void Recorder::wrote()
 {
-    m_shareDue = m_sync.has_value();
     m_delay.reset();
     m_delayTold = false;
     m_overflowTold = false;
@@ -322,6 +335,8 @@ void Recorder::useSyncFolder(const QString& folder)
     if (!std::holds_alternative<QString>(computer) || std::get<QString>(computer).isEmpty())
         return;
     m_sync.emplace(folder, std::get<QString>(computer));
+    std::lock_guard lock(m_mutex);
+    m_ownSyncFile = m_sync->ownFileName();
 }
 
 void Recorder::runSync(const SyncJob& job)
@@ -340,8 +355,10 @@ void Recorder::runSync(const SyncJob& job)
         useSyncFolder(*job.folder);
         if (!m_sync)
             return;
-        gatherSyncFolder();
+        // Shared before the others' files are read, so that this computer's new file holds
+        // what it recorded, not copies of theirs.
         shareWithSyncFolder();
+        gatherSyncFolder();
         return;
     }
     if (m_sync)
@@ -381,7 +398,6 @@ void Recorder::gatherSyncFolder()
         return;
     }
     const SyncFolder::Gathered& gathered = std::get<SyncFolder::Gathered>(read);
-    m_syncTroubleTold = false;
     // A file that cannot be read stays so until another computer replaces it: told once a run.
     QStringList news;
     for (const QString& refusal : gathered.refused) {
@@ -426,7 +442,12 @@ void Recorder::watch(const QString& folder)
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle,
             qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, [this](const QString& path) {
+        // This computer's own file changes with every share; there is nothing in it to read.
+        std::lock_guard lock(m_mutex);
+        if (QFileInfo(path).fileName() != m_ownSyncFile)
+            m_settle->start();
+    });
     m_watcher->addPath(folder);
     watchFiles();
 }

@@ -100,6 +100,8 @@ private:
         const Work* work = nullptr;
         std::optional<Fault>* result = nullptr;
         bool* done = nullptr;
+        // Whether the sync folder is given what was written before the work runs.
+        bool shareFirst = false;
     };
     struct Setting {
         QString name;
@@ -124,6 +126,7 @@ private:
     bool retryIsDue() const;
     // The file refused for now: the records wait, and the next try comes after a pause.
     void postpone(const Fault& fault);
+    std::optional<Fault> runOnStore(const Work& work, bool shareFirst);
     // The file took a write.
     void wrote();
     void tell(Fault fault, const QString& lost = {});
@@ -159,6 +162,8 @@ private:
     bool m_faultSinceWrite = false;
     std::optional<SyncFolder> m_sync;
     bool m_shareDue = false;
+    // The name of this computer's file in the sync folder, once known (under m_mutex).
+    QString m_ownSyncFile;
     bool m_syncTroubleTold = false;
     std::set<QString> m_refusalsTold;
     // Guarded by m_mutex: the folder as last set or read.

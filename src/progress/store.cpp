@@ -846,8 +846,14 @@ std::optional<Fault> Store::markInSyncFolder(qint64 lastAnswerRow, qint64 lastEx
 
 std::optional<Fault> Store::markNothingInSyncFolder()
 {
+    // Both or neither: a folder given the answers but not the exams would never get those.
+    Transaction transaction(m_db);
+    if (transaction.beginError())
+        return failure(*transaction.beginError());
     if (auto error = m_db.exec("UPDATE answers SET in_sync_folder = 0 WHERE in_sync_folder = 1; "
                                "UPDATE exams SET in_sync_folder = 0 WHERE in_sync_folder = 1;"))
+        return failure(*error);
+    if (auto error = transaction.commit())
         return failure(*error);
     return std::nullopt;
 }

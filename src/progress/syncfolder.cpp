@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -136,6 +137,14 @@ std::optional<QString> SyncFolder::share(Store& store)
         if (errno != EINTR)
             return files::openFailure(errno);
     }
+    if (::fstat(file.get(), &info) != 0)
+        return files::openFailure(errno);
+    // A file made anew (the folder was emptied or made again) is given everything this
+    // computer holds: a computer that joins later finds it all there.
+    if (info.st_size == 0) {
+        if (const std::optional<Fault> fault = store.markNothingInSyncFolder())
+            return fault->message();
+    }
     const std::variant<Store::Unshared, Fault> unshared = store.unsharedRecords();
     if (const auto* fault = std::get_if<Fault>(&unshared))
         return fault->message();
@@ -144,8 +153,6 @@ std::optional<QString> SyncFolder::share(Store& store)
         return std::nullopt;
 
     QByteArray bytes;
-    if (::fstat(file.get(), &info) != 0)
-        return files::openFailure(errno);
     if (info.st_size == 0) {
         bytes = progressFileHeader(m_computer);
     } else {
@@ -196,35 +203,40 @@ std::variant<SyncFolder::Gathered, QString> SyncFolder::gather(Store& store)
             point = {};
         if (point.offset == file.size())
             continue;
-        if (file.size() - point.offset > kMaxProgressFileBytes) {
-            gathered.refused.append(
-                QStringLiteral("%1: %2").arg(path, files::tooLargeReason(kMaxProgressFileBytes)));
-            continue;
-        }
-        const std::variant<QByteArray, QString> read =
-            readAt(file.descriptor(), point.offset, file.size());
-        if (const auto* failure = std::get_if<QString>(&read)) {
-            gathered.refused.append(QStringLiteral("%1: %2").arg(path, *failure));
-            continue;
-        }
-        QByteArrayView bytes = std::get<QByteArray>(read);
-        qint64 headerBytes = 0;
-        if (point.offset == 0) {
-            const qsizetype headerEnd = bytes.indexOf('\n');
+        qint64 from = point.offset;
+        if (from == 0) {
+            // The header decides whether the rest is read at all.
+            const std::variant<QByteArray, QString> head = readAt(
+                file.descriptor(), 0, std::min(file.size(), qint64(kMaxProgressLineBytes) + 1));
+            if (const auto* failure = std::get_if<QString>(&head)) {
+                gathered.refused.append(QStringLiteral("%1: %2").arg(path, *failure));
+                continue;
+            }
+            const QByteArray& headBytes = std::get<QByteArray>(head);
+            const qsizetype headerEnd = headBytes.indexOf('\n');
             // The header is still being written: the next read takes it.
-            if (headerEnd < 0)
+            if (headerEnd < 0 && headBytes.size() == file.size())
                 continue;
             const std::variant<ProgressFileHeader, QString> header =
-                readProgressFileHeader(bytes.first(headerEnd));
+                readProgressFileHeader(headerEnd < 0 ? headBytes : headBytes.first(headerEnd));
             if (const auto* refusal = std::get_if<QString>(&header)) {
                 gathered.refused.append(QStringLiteral("%1: %2").arg(path, *refusal));
                 continue;
             }
-            headerBytes = headerEnd + 1;
-            bytes = bytes.sliced(headerBytes);
+            from = headerEnd + 1;
+        }
+        if (file.size() - from > kMaxProgressFileBytes) {
+            gathered.refused.append(
+                QStringLiteral("%1: %2").arg(path, files::tooLargeReason(kMaxProgressFileBytes)));
+            continue;
+        }
+        const std::variant<QByteArray, QString> read = readAt(file.descriptor(), from, file.size());
+        if (const auto* failure = std::get_if<QString>(&read)) {
+            gathered.refused.append(QStringLiteral("%1: %2").arg(path, *failure));
+            continue;
         }
         ProgressLines lines;
-        readProgressLines(bytes, lines);
+        readProgressLines(std::get<QByteArray>(read), lines);
         gathered.damagedLines += lines.damagedLines;
         if (!lines.records.answers.empty() || !lines.records.exams.empty()) {
             const std::variant<Store::MergeCounts, Fault> merged = store.merge(lines.records, true);
@@ -233,7 +245,7 @@ std::variant<SyncFolder::Gathered, QString> SyncFolder::gather(Store& store)
             gathered.counts += std::get<Store::MergeCounts>(merged);
         }
         // What follows the last whole line is left for the next read.
-        const qint64 reached = point.offset + headerBytes + lines.wholeBytes;
+        const qint64 reached = from + lines.wholeBytes;
         const QString next = QStringLiteral("%1 %2").arg(reached).arg(
             QString::fromLatin1(digestBefore(file.descriptor(), reached)));
         if (const std::optional<Fault> fault = store.setSetting(settingName, next))

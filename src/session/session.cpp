@@ -98,10 +98,15 @@ void Session::setRecorder(progress::Recorder* recorder)
     connect(recorder, &progress::Recorder::writingResumed, m_faults,
             &progress::FaultTeller::writingResumed, Qt::UniqueConnection);
     // The recorder says it once until the folder works again.
-    connect(recorder, &progress::Recorder::syncTrouble, this,
-            [this](const QString& message) { m_dialogs.message(m_mainWindow, message); });
+    connect(recorder, &progress::Recorder::syncTrouble, this, &Session::tellSyncTrouble,
+            Qt::UniqueConnection);
     if (m_started)
         startRecorder();
+}
+
+void Session::tellSyncTrouble(const QString& message)
+{
+    m_dialogs.message(m_mainWindow, message);
 }
 
 void Session::started()
@@ -271,6 +276,9 @@ frmProgress* Session::openProgress()
         connect(m_progress, &frmProgress::missedListRequested, this, &Session::missedListRequested);
         connect(m_progress, &frmProgress::studyRequested, this, &Session::studyQuestions);
         connect(m_progress, &frmProgress::examReviewRequested, this, &Session::openExamReview);
+        // What another computer shared shows while the window is open.
+        connect(m_recorder, &progress::Recorder::syncRecordsAdded, m_progress,
+                &frmProgress::reload);
     }
     bringForward(m_progress);
     return m_progress;

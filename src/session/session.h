@@ -116,6 +116,7 @@ signals:
 private:
     void enableExamMenu();
     void startRecorder();
+    void tellSyncTrouble(const QString& message);
     void openExamReview(std::size_t examIndex);
     // What the pass chance of the class is as an exam of it begins, in words.
     QString passChanceBefore(QChar element);

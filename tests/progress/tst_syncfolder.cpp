@@ -278,7 +278,7 @@ void SyncFolderTest::folderRemoved()
     QVERIFY(!laptop.store->addAnswers(someAnswers(2, 200)));
     QVERIFY(QDir().mkpath(folder));
     QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
-    QCOMPARE(answerLineIds(QDir(folder).filePath(sync.ownFileName())).size(), std::size_t(6));
+    QCOMPARE(answerLineIds(QDir(folder).filePath(sync.ownFileName())).size(), std::size_t(11));
     QCOMPARE(laptop.answerIds().size(), 11);
 }
 
@@ -398,8 +398,8 @@ void SyncFolderTest::changesOfTheFolderAreRead()
     QVERIFY(QDir().mkpath(folder));
     recorder.record(answer(technician2026(), QStringLiteral("T5A02"), true, 9001));
     recorder.flush();
+    // The laptop's file, made anew in the folder that came back, gets all it holds again.
     QVERIFY(!laptop.store->addAnswers(someAnswers(3, 200)));
-    QCOMPARE(laptop.store->markNothingInSyncFolder().has_value(), false);
     QCOMPARE(inFolder.share(*laptop.store).value_or(QString()), QString());
     QTRY_COMPARE_WITH_TIMEOUT(added.size(), 3, 20000);
     QCOMPARE(added.at(2).at(0).toLongLong(), 3);
