@@ -42,21 +42,19 @@ struct Lineage {
     std::vector<std::pair<Source, std::pair<PoolKey, Target>>> routes;
     // (pool in use, number) with records
     std::vector<std::pair<PoolKey, QString>> restricted;
-
-    bool isRestricted(const PoolKey& pool, const QString& number) const
-    {
-        return std::find(restricted.begin(), restricted.end(), std::pair(pool, number)) !=
-               restricted.end();
-    }
 };
 
 Lineage routesOf(const pool::Database& database)
 {
     Lineage lineage;
+    // A number decides its pool in use: the numbers alone tell what is listed already.
+    QSet<QString> restrictedNumbers;
     for (const pool::LineageRecord& record : pool::lineageOf(database)) {
         const PoolKey inUse = poolKeyFor(&database, record.number);
-        if (!lineage.isRestricted(inUse, record.number))
+        if (!restrictedNumbers.contains(record.number)) {
+            restrictedNumbers.insert(record.number);
             lineage.restricted.emplace_back(inUse, record.number);
+        }
         if (record.fromNumber.isEmpty())
             continue;
         lineage.routes.push_back({{keyOf(record.from), record.fromNumber},
@@ -72,21 +70,31 @@ History withCarriedAnswers(History history, const pool::Database& database)
     const Lineage lineage = routesOf(database);
     if (lineage.restricted.empty())
         return history;
-    const auto indexOf = [&history](const PoolKey& key) {
+    const auto find = [&history](const PoolKey& key) {
         const auto found = std::find(history.pools.begin(), history.pools.end(), key);
-        if (found != history.pools.end())
-            return int(found - history.pools.begin());
+        return found == history.pools.end() ? -1 : int(found - history.pools.begin());
+    };
+    // A pool in use takes answers even before any was given in it.
+    const auto indexOf = [&](const PoolKey& key) {
+        const int known = find(key);
+        if (known >= 0)
+            return known;
         history.pools.push_back(key);
         return int(history.pools.size() - 1);
     };
-    // By the index of the pool answered in, and the number.
+    // By the index of the pool answered in, and the number. A pool without answers has none
+    // to carry and is not listed for it.
     QHash<QPair<int, QString>, std::vector<std::pair<int, Target>>> routes;
-    for (const auto& [source, target] : lineage.routes)
-        routes[{indexOf(source.pool), source.number}].push_back(
-            {indexOf(target.first), target.second});
+    for (const auto& [source, target] : lineage.routes) {
+        const int from = find(source.pool);
+        if (from >= 0)
+            routes[{from, source.number}].push_back({indexOf(target.first), target.second});
+    }
     QSet<QPair<int, QString>> restricted;
-    for (const auto& [pool, number] : lineage.restricted)
-        restricted.insert({indexOf(pool), number});
+    for (const auto& [pool, number] : lineage.restricted) {
+        if (const int index = find(pool); index >= 0)
+            restricted.insert({index, number});
+    }
 
     std::vector<History::Answer> answers;
     answers.reserve(history.answers.size());

@@ -107,6 +107,16 @@ void CarryOverTest::historyCountsTheOldEditionForTheSameQuestions()
     for (const progress::WeakQuestion& question : progress::weakQuestions(carried, {1}))
         weak << question.number;
     QCOMPARE(weak, (QStringList{"G1A01", "G2B05", "G4A01"}));
+    QCOMPARE(carried.pools, history().pools);
+
+    // A learner who answered only in the pool in use: the old edition, with nothing to carry,
+    // is not listed as a pool of their own.
+    History onlyNew;
+    onlyNew.pools = {PoolKey::of(kNew)};
+    onlyNew.answers = {answer(0, "G1A01", true, kErrataMs + 3)};
+    const History carriedNew = progress::withCarriedAnswers(onlyNew, *database);
+    QCOMPARE(carriedNew.pools, onlyNew.pools);
+    QCOMPARE(described(carriedNew, 0), (QStringList{"G1A01 1 1900000000003"}));
 }
 
 void CarryOverTest::studyReadsTheSameAnswers()
