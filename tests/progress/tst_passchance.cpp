@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using progress::PassModel;
 using progress::Store;
@@ -75,6 +76,10 @@ double chanceOf(const progress::PassEstimate& estimate, const QString& number)
 class PassChanceTest : public QObject {
     Q_OBJECT
 private slots:
+    void percentText_data();
+    void percentText();
+    void passChanceText_data();
+    void passChanceText();
     void scoreDistribution_data();
     void scoreDistribution();
     void chanceOfAtLeast_data();
@@ -305,6 +310,58 @@ void PassChanceTest::fewAnswersGiveWideRange()
     QVERIFY(many->high - many->low < few->high - few->low);
 }
 
+void PassChanceTest::percentText_data()
+{
+    QTest::addColumn<double>("chance");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0.0 << "0%";
+    QTest::newRow("almost none") << 0.004 << "1%";
+    QTest::newRow("rounded") << 0.836 << "84%";
+    QTest::newRow("almost sure") << 0.996 << "99%";
+    QTest::newRow("sure") << 1.0 << "100%";
+}
+
+void PassChanceTest::percentText()
+{
+    QFETCH(double, chance);
+    QFETCH(QString, text);
+    QCOMPARE(progress::percentText(chance), text);
+}
+
+void PassChanceTest::passChanceText_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QString>("text");
+    const auto line = [](const QString& range) {
+        return QStringLiteral("Pass chance today: 83%") + range +
+               QStringLiteral(" \u00b7 expected 29 of 35 \u00b7 pass mark 26");
+    };
+    QTest::newRow("no range") << 0.83 << 0.83 << line({});
+    QTest::newRow("same when rounded") << 0.826 << 0.834 << line({});
+    QTest::newRow("range") << 0.71 << 0.9 << line(QStringLiteral(" (range 71\u201390%)"));
+    QTest::newRow("wide range") << 0.5 << 0.95
+                                << line(QStringLiteral(" (range 50\u201395%)")) +
+                                       QStringLiteral("\nThe range is wide: 12 answers say "
+                                                      "little yet.");
+}
+
+void PassChanceTest::passChanceText()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QString, text);
+    progress::PassEstimate estimate;
+    estimate.questionCount = 35;
+    estimate.passMark = 26;
+    estimate.answers = 12;
+    estimate.passChance = 0.83;
+    estimate.expectedScore = 29.2;
+    estimate.low = low;
+    estimate.high = high;
+    QCOMPARE(progress::passChanceText(estimate), text);
+}
+
 void PassChanceTest::rangeIsTheSameEachTime()
 {
     const QStringList live = classOf(35, 3);
@@ -319,7 +376,11 @@ void PassChanceTest::rangeIsTheSameEachTime()
     const std::optional<progress::PassEstimate> third =
         progress::estimatePass(live, answers, otherSeed);
     QVERIFY(third.has_value());
+    // Another seed draws another sample: the range moves a little around the same estimate.
     QCOMPARE(third->passChance, first->passChance);
+    QVERIFY(third->low != first->low || third->high != first->high);
+    QVERIFY(third->low <= third->passChance && third->passChance <= third->high);
+    QVERIFY(std::abs(third->low - first->low) < 0.1 && std::abs(third->high - first->high) < 0.1);
 }
 
 void PassChanceTest::liveQuestionsLeaveOutUnscorable()
