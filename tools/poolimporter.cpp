@@ -256,8 +256,14 @@ lineageOf(std::vector<Question>& newer, const pool::PoolPeriod& newPool,
             // No answer to it counts any more under its old number: it leaves weak lists and
             // study queues (a question moved elsewhere learns from them under its new one).
             records.push_back({q.number, newPool, QString(), 0, 0});
+            numbers.insert(q.number);
             if (unmatched.contains(q.number))
                 report.withdrawn << q.number;
+        }
+        // Numbers an earlier errata took away stay away when the edition is imported again.
+        for (const pool::LineageRecord& record : oldLineage) {
+            if (!numbers.contains(record.number))
+                records.push_back(record);
         }
     }
     // An explanation written for a wording that is still the same goes on.

@@ -645,6 +645,13 @@ void TestPoolImport::errataMovingAQuestionLeavesNoOldNumber()
     QVERIFY(since);
     QCOMPARE(since->sinceMs, qint64(1'800'000'000'000));
     QVERIFY(findRecord(lineage, QStringLiteral("G2A01"), QString()));
+    QVERIFY(findRecord(lineage, QStringLiteral("G3A01"), QString()) == nullptr);
+
+    // The same errata imported again keeps the old numbers away.
+    QVERIFY2(importInPlace(folders, errata).written, qPrintable(outcome.problems()));
+    const auto again = pool::lineageOf(*fixtures::openDatabase(folders.output));
+    QVERIFY(findRecord(again, QStringLiteral("G2A01"), QString()));
+    QVERIFY(findRecord(again, QStringLiteral("G2A05"), QStringLiteral("G2A01")));
 }
 
 void TestPoolImport::sameQuestion_data()
