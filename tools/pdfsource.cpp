@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdfsource.h"
 
+#include "text/text.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <optional>
 #include <sys/resource.h>
 
@@ -32,7 +36,8 @@ QString firstLine(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes).trimmed();
     const QString line = text.section(u'\n', 0, 0).trimmed();
-    return line.size() > 160 ? line.left(160) + QChar(0x2026) : line;
+    // It is shown in a message: what it holds is shown, never acted on.
+    return text::escapeControlCharacters(line.size() > 160 ? line.left(160) + QChar(0x2026) : line);
 }
 
 std::variant<QString, QString> findProgram(const QString& name, const PdfLimits& limits)
@@ -59,9 +64,20 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    // What it says on standard error goes to a file, which the size limit below bounds; only
+    // its start is read. Standard output alone comes through a pipe, read as it comes.
+    QTemporaryFile errorFile;
+    if (!errorFile.open()) {
+        run.failure =
+            QStringLiteral("no temporary file can be made (%1)").arg(errorFile.errorString());
+        return run;
+    }
+    process.setStandardErrorFile(errorFile.fileName());
+    process.setReadChannel(QProcess::StandardOutput);
     const qint64 memory = limits.memoryBytes;
     const rlim_t cpuSeconds = rlim_t(limits.timeoutMs / 1000 + 1);
-    const rlim_t fileBytes = rlim_t(fileLimit);
+    constexpr qint64 kErrorFileBytes = 1024 * 1024;
+    const rlim_t fileBytes = rlim_t(std::max(fileLimit, kErrorFileBytes));
     process.setChildProcessModifier([memory, cpuSeconds, fileBytes] {
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -73,11 +89,10 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
         }
         const rlimit cpu{cpuSeconds, cpuSeconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
-        // Files it writes (the images) are cut off at this size, and it is stopped.
-        if (fileBytes > 0) {
-            const rlimit file{fileBytes, fileBytes};
-            setrlimit(RLIMIT_FSIZE, &file);
-        }
+        // Files it writes (the images, what it says) are cut off at this size, and it is
+        // stopped.
+        const rlimit file{fileBytes, fileBytes};
+        setrlimit(RLIMIT_FSIZE, &file);
     });
     const QDeadlineTimer deadline(limits.timeoutMs);
     process.start(QIODevice::ReadOnly);
@@ -86,15 +101,9 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
                           .arg(QFileInfo(program).fileName(), process.errorString());
         return run;
     }
-    constexpr qint64 kErrorBytes = 4096;
-    QByteArray errors;
     std::optional<QString> stopped;
     for (;;) {
-        process.setReadChannel(QProcess::StandardOutput);
         run.output += process.read(outputLimit + 1 - run.output.size());
-        process.setReadChannel(QProcess::StandardError);
-        errors += process.read(kErrorBytes);
-        errors = errors.left(kErrorBytes);
         if (run.output.size() > outputLimit) {
             stopped = QStringLiteral("%1 gave more than %2 bytes")
                           .arg(QFileInfo(program).fileName())
@@ -116,10 +125,7 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
         run.failure = *stopped;
         return run;
     }
-    process.setReadChannel(QProcess::StandardOutput);
     run.output += process.read(outputLimit + 1 - run.output.size());
-    process.setReadChannel(QProcess::StandardError);
-    errors += process.read(kErrorBytes);
     if (run.output.size() > outputLimit) {
         run.failure = QStringLiteral("%1 gave more than %2 bytes")
                           .arg(QFileInfo(program).fileName())
@@ -128,7 +134,8 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
         run.failure = QStringLiteral("%1 crashed or went beyond its limits")
                           .arg(QFileInfo(program).fileName());
     } else if (process.exitCode() != 0) {
-        const QString said = firstLine(errors);
+        constexpr qint64 kErrorBytes = 4096;
+        const QString said = firstLine(errorFile.read(kErrorBytes));
         run.failure = said.isEmpty() ? QStringLiteral("%1 failed with status %2")
                                            .arg(QFileInfo(program).fileName())
                                            .arg(process.exitCode())

@@ -371,15 +371,30 @@ void TestPoolImport::pdfFaults_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("maxPages");
     QTest::addColumn<bool>("withPrograms");
+    // Without Poppler: a script that stands in for its pdfinfo, if any.
+    QTest::addColumn<QByteArray>("pdfinfo");
     QTest::addColumn<QString>("message");
     QTest::addRow("damaged") << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog >>\ngarbage")
-                             << 1000 << true << QStringLiteral("the PDF file cannot be read");
+                             << 1000 << true << QByteArray()
+                             << QStringLiteral("the PDF file cannot be read");
     QTest::addRow("no pool") << onePagePdf("Minutes of the committee meeting") << 1000 << true
+                             << QByteArray()
                              << QStringLiteral("no questions found in the PDF file");
-    QTest::addRow("too many pages")
-        << onePagePdf("T1A01 (A)") << 0 << true << QStringLiteral("the PDF file has 1 pages");
-    QTest::addRow("no poppler") << onePagePdf("T1A01 (A)") << 1000 << false
+    QTest::addRow("too many pages") << onePagePdf("T1A01 (A)") << 0 << true << QByteArray()
+                                    << QStringLiteral("the PDF file has 1 pages");
+    QTest::addRow("no poppler") << onePagePdf("T1A01 (A)") << 1000 << false << QByteArray()
                                 << QStringLiteral("poppler-utils");
+    QTest::addRow("endless output") << onePagePdf("T1A01 (A)") << 1000 << false
+                                    << QByteArray("#!/bin/sh\nexec head -c 1000000000 /dev/zero\n")
+                                    << QStringLiteral("pdfinfo gave more than");
+    QTest::addRow("endless complaint")
+        << onePagePdf("T1A01 (A)") << 1000 << false
+        << QByteArray("#!/bin/sh\nhead -c 1000000000 /dev/zero >&2\nexit 1\n")
+        << QStringLiteral("pdfinfo crashed or went beyond its limits");
+    QTest::addRow("complaint with a control character")
+        << onePagePdf("T1A01 (A)") << 1000 << false
+        << QByteArray("#!/bin/sh\nprintf 'Syntax Error: \\033[2J damaged\\n' >&2\nexit 1\n")
+        << QStringLiteral("Syntax Error: \\x1b[2J damaged");
 }
 
 void TestPoolImport::pdfFaults()
@@ -387,16 +402,27 @@ void TestPoolImport::pdfFaults()
     QFETCH(QByteArray, bytes);
     QFETCH(int, maxPages);
     QFETCH(bool, withPrograms);
+    QFETCH(QByteArray, pdfinfo);
     QFETCH(QString, message);
-    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    if (withPrograms)
+        REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pool.pdf"));
     writeFile(path, bytes);
     QCOMPARE(sourceKind(path), SourceKind::Pdf);
     PdfLimits limits;
     limits.maxPages = maxPages;
-    if (!withPrograms)
+    if (!withPrograms) {
         limits.programFolder = dir.path();
+        if (!pdfinfo.isEmpty()) {
+            for (const char* name : {"pdfinfo", "pdftotext", "pdfimages"}) {
+                const QString program = dir.filePath(QString::fromLatin1(name));
+                writeFile(program,
+                          qstrcmp(name, "pdfinfo") == 0 ? pdfinfo : QByteArray("#!/bin/sh\n"));
+                QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+            }
+        }
+    }
     const SourceContents contents = readPdf(path, limits);
     QVERIFY(contents.questions.empty());
     QCOMPARE(contents.problems.size(), std::size_t(1));
