@@ -103,17 +103,17 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             continue;
         }
         sourceOfName.insert(name, row.file);
-        if (info.exists() || info.isSymLink()) {
+        // A file that is the one beside the database already needs no copy, nor a reading.
+        const bool inPlace =
+            QFileInfo(outputFolder.filePath(name)).canonicalFilePath() == info.canonicalFilePath();
+        if ((info.exists() || info.isSymLink()) && !inPlace) {
             auto bytes = readSourceFigure(row);
             if (auto* reason = std::get_if<QString>(&bytes)) {
                 plan.skipped << where + QStringLiteral("the figure file \"%1\": %2; skipped")
                                             .arg(info.fileName(), *reason);
                 continue;
             }
-            // A file that is the one beside the database already needs no copy.
-            const QString target = outputFolder.filePath(name);
-            if (QFileInfo(target).canonicalFilePath() != info.canonicalFilePath())
-                plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
+            plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
         }
         plan.rows.push_back({row.number, name, row.handling});
         if (!row.description.isEmpty())
