@@ -46,7 +46,7 @@ int import(const ImportRequest& request)
     const ImportOutcome outcome = importPool(request);
     for (const ImportLine& line : outcome.lines) {
         if (line.error)
-            printError(line.text);
+            printError(line.onCommandLine());
         else
             printLine(line.text);
     }

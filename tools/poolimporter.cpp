@@ -26,7 +26,25 @@ using files::StagedFile;
 
 namespace poolimport {
 
+QString ImportLine::onCommandLine() const
+{
+    QString printed = ofTheRun ? QStringLiteral("vorpella-pool: ") + text : text;
+    if (!option.isEmpty())
+        printed += QStringLiteral(" (%1)").arg(option);
+    return printed;
+}
+
 QString ImportOutcome::problems() const
+{
+    QStringList text;
+    for (const ImportLine& line : lines) {
+        if (line.error)
+            text << line.onCommandLine();
+    }
+    return text.join(u'\n');
+}
+
+QString ImportOutcome::problemsInWords() const
 {
     QStringList text;
     for (const ImportLine& line : lines) {
@@ -380,6 +398,7 @@ void tellStage(const ImportRequest& request, const QString& stage)
 }
 
 const QString kCancelled = QStringLiteral("the import was cancelled; nothing written");
+const QString kForceReplaces = QStringLiteral("--force replaces it");
 
 } // namespace
 
@@ -440,8 +459,8 @@ ImportOutcome importPool(const ImportRequest& request)
     // In place of a pool, the database in use is written over: that is what was asked.
     const bool replaceFiles = request.force || replacing;
     if (output.exists() && !replaceFiles) {
-        outcome.tell(request.output +
-                     QStringLiteral(": the file exists; nothing written (--force replaces it)"));
+        outcome.tell(request.output + QStringLiteral(": the file exists; nothing written"),
+                     kForceReplaces);
         return outcome;
     }
     const QDir folder = output.absoluteDir();
@@ -506,13 +525,13 @@ ImportOutcome importPool(const ImportRequest& request)
     for (const Problem& problem : problems)
         outcome.tell(problem.message());
     if (!problems.empty() && !request.skipBad) {
-        outcome.tell(QStringLiteral("vorpella-pool: %1 problem(s) found; nothing written "
-                                    "(--skip-bad writes the questions that could be read)")
-                         .arg(problems.size()));
+        outcome.tellVerdict(
+            QStringLiteral("%1 problem(s) found; nothing written").arg(problems.size()),
+            QStringLiteral("--skip-bad writes the questions that could be read"));
         return outcome;
     }
     if (questions.empty()) {
-        outcome.tell(QStringLiteral("vorpella-pool: no questions to write; nothing written"));
+        outcome.tellVerdict(QStringLiteral("no questions to write; nothing written"));
         return outcome;
     }
 
@@ -529,15 +548,16 @@ ImportOutcome importPool(const ImportRequest& request)
     if (replacing) {
         for (QChar element : importedElements) {
             if (pool::elementName(element).isEmpty()) {
-                outcome.tell(QStringLiteral("vorpella-pool: the questions of element %1 (such "
-                                            "as %2) are of no class Vorpella knows: Technician "
-                                            "(T), General (G) or Extra (E); nothing written")
-                                 .arg(element)
-                                 .arg(std::find_if(questions.begin(), questions.end(),
-                                                   [element](const Question& q) {
-                                                       return pool::elementOf(q.number) == element;
-                                                   })
-                                          ->number));
+                outcome.tellVerdict(
+                    QStringLiteral("the questions of element %1 (such "
+                                   "as %2) are of no class Vorpella knows: Technician "
+                                   "(T), General (G) or Extra (E); nothing written")
+                        .arg(element)
+                        .arg(std::find_if(questions.begin(), questions.end(),
+                                          [element](const Question& q) {
+                                              return pool::elementOf(q.number) == element;
+                                          })
+                                 ->number));
                 return outcome;
             }
         }
@@ -547,11 +567,11 @@ ImportOutcome importPool(const ImportRequest& request)
             for (const Problem& problem : inUse.problems)
                 outcome.tell(problem.message());
             if (!request.force) {
-                outcome.tell(QStringLiteral("vorpella-pool: the question database in use, %1, "
-                                            "cannot be read, so its other classes cannot be "
-                                            "kept; nothing written (--force writes the "
-                                            "imported pool alone)")
-                                 .arg(request.inUse));
+                outcome.tellVerdict(QStringLiteral("the question database in use, %1, cannot "
+                                                   "be read, so its other classes cannot be "
+                                                   "kept; nothing written")
+                                        .arg(request.inUse),
+                                    QStringLiteral("--force writes the imported pool alone"));
                 return outcome;
             }
             inUse = {};
@@ -565,10 +585,10 @@ ImportOutcome importPool(const ImportRequest& request)
                 old->validFrom <= now->validFrom || request.force)
                 continue;
             outcome.laterInUse = true;
-            outcome.tell(QStringLiteral("vorpella-pool: the %1 pool in use, %2, is later than "
-                                        "the imported %3 one; nothing written (--force "
-                                        "replaces it)")
-                             .arg(pool::elementName(element), old->years(), now->years()));
+            outcome.tellVerdict(QStringLiteral("the %1 pool in use, %2, is later than the "
+                                               "imported %3 one; nothing written")
+                                    .arg(pool::elementName(element), old->years(), now->years()),
+                                kForceReplaces);
             return outcome;
         }
         const qint64 now = request.nowMs != 0 ? request.nowMs : QDateTime::currentMSecsSinceEpoch();
@@ -595,8 +615,8 @@ ImportOutcome importPool(const ImportRequest& request)
             if (QFileInfo::exists(folder.filePath(name)) ||
                 QFileInfo(folder.filePath(name)).isSymLink()) {
                 outcome.tell(folder.filePath(name) +
-                             QStringLiteral(": the file exists; nothing written (--force "
-                                            "replaces it)"));
+                                 QStringLiteral(": the file exists; nothing written"),
+                             kForceReplaces);
                 return outcome;
             }
         }

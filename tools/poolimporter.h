@@ -42,6 +42,13 @@ struct ImportRequest {
 struct ImportLine {
     bool error = false;
     QString text;
+    // What the command line can do about it ("--force replaces it"); not for a window.
+    QString option;
+    // Said of the whole run, not of a file: the command line names itself before it.
+    bool ofTheRun = false;
+
+    // As the command line prints it.
+    QString onCommandLine() const;
 };
 
 // One pool that an import wrote from its sources.
@@ -66,10 +73,20 @@ struct ImportOutcome {
     std::vector<ImportLine> lines; // in the order they were found
     std::vector<ImportedPool> pools;
 
-    void say(const QString& text) { lines.push_back({false, text}); }
-    void tell(const QString& text) { lines.push_back({true, text}); }
-    // The lines on standard error, one per line.
+    void say(const QString& text) { lines.push_back({false, text, {}, false}); }
+    void tell(const QString& text, const QString& option = {})
+    {
+        lines.push_back({true, text, option, false});
+    }
+    // A problem that ends the run, said of it as a whole.
+    void tellVerdict(const QString& text, const QString& option = {})
+    {
+        lines.push_back({true, text, option, true});
+    }
+    // The lines on standard error, one per line, as the command line prints them.
     QString problems() const;
+    // The same in plain words for a window: no program name, no command-line options.
+    QString problemsInWords() const;
 };
 
 ImportOutcome importPool(const ImportRequest& request);

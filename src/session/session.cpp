@@ -356,9 +356,8 @@ bool Session::importPool()
     poolimport::ImportOutcome outcome = poolimport::importPool(request);
     if (!outcome.written && outcome.laterInUse) {
         progress.hide();
-        if (!m_dialogs.ask(m_mainWindow,
-                           outcome.problems().remove(QStringLiteral("vorpella-pool: ")) +
-                               QStringLiteral("\n\nReplace it all the same?")))
+        if (!m_dialogs.ask(m_mainWindow, outcome.problemsInWords() +
+                                             QStringLiteral("\n\nReplace it all the same?")))
             return false;
         progress.show();
         request.force = true;
@@ -370,8 +369,7 @@ bool Session::importPool()
             m_mainWindow,
             QStringLiteral("The pool in %1 was not imported; the question "
                            "database in use is unchanged.\n\n%2")
-                .arg(QFileInfo(source).fileName(),
-                     firstProblems(outcome.problems().remove(QStringLiteral("vorpella-pool: ")))));
+                .arg(QFileInfo(source).fileName(), firstProblems(outcome.problemsInWords())));
         return false;
     }
     auto opened = pool::Database::open(request.output);

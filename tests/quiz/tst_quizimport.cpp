@@ -161,6 +161,10 @@ void TestQuizImport::fileWithoutPoolIsTold()
              qPrintable(quiz.dialogs.messages.front()));
     QVERIFY2(quiz.dialogs.messages.front().contains(QStringLiteral("no questions found")),
              qPrintable(quiz.dialogs.messages.front()));
+    // The window speaks in its own words, not in the command line's.
+    for (const char* commandLine : {"vorpella-pool", "--skip-bad", "--force"})
+        QVERIFY2(!quiz.dialogs.messages.front().contains(QLatin1String(commandLine)),
+                 qPrintable(quiz.dialogs.messages.front()));
     QCOMPARE(quiz.window->database(), before);
 }
 
@@ -176,6 +180,8 @@ void TestQuizImport::laterPoolInUseAsksFirst()
     QCOMPARE(quiz.dialogs.questions.size(), 1);
     QVERIFY2(quiz.dialogs.questions.front().contains(
                  QStringLiteral("the General pool in use, 2023-2027, is later")),
+             qPrintable(quiz.dialogs.questions.front()));
+    QVERIFY2(!quiz.dialogs.questions.front().contains(QStringLiteral("--force")),
              qPrintable(quiz.dialogs.questions.front()));
     QCOMPARE(quiz.window->database()->poolOf(u'G')->validFrom, QDate(2023, 7, 1));
 
