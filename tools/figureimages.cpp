@@ -42,15 +42,36 @@ bool isBlank(QRgb pixel)
     return qAlpha(pixel) < 16 || qGray(pixel) > 235;
 }
 
-// Cuts away the white around a figure (pages of figures have wide margins) and puts a
-// small white border around it.
-QImage trimMargins(const QImage& image)
+// A page image from a PDF, read only when its size is that of a page: the file comes from
+// outside, and a decoded image takes four bytes a pixel.
+std::variant<QImage, QString> readPageImage(const QString& path)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
+    constexpr qint64 kMaxPixels = 40'000'000; // a letter page at 600 dpi is 34 million
+    auto opened = files::RegularFile::open(path);
+    if (auto* reason = std::get_if<QString>(&opened))
+        return QStringLiteral("%1: %2").arg(path, *reason);
+    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
+    QImageReader reader(device.get());
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        return QStringLiteral("%1 is larger than a page (%2 x %3 pixels)")
+            .arg(path)
+            .arg(size.width())
+            .arg(size.height());
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return QStringLiteral("%1 is no readable image (%2)").arg(path, reader.errorString());
+    return picture;
+}
+
+// The smallest rectangle within `area` that holds all its content; empty for a blank area.
+QRect contentOf(const QImage& image, const QRect& area)
+{
+    int left = area.right() + 1, right = area.left() - 1;
+    int top = area.bottom() + 1, bottom = area.top() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
             if (isBlank(line[x]))
                 continue;
             left = std::min(left, x);
@@ -59,10 +80,20 @@ QImage trimMargins(const QImage& image)
             bottom = std::max(bottom, y);
         }
     }
-    if (right < 0)
+    if (right < left)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Cuts away the white around a figure (pages of figures have wide margins) and puts a
+// small white border around it.
+QImage trimMargins(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRect content = contentOf(rgb, rgb.rect());
+    if (content.isEmpty())
         return image;
     constexpr int border = 8;
-    const QRect content(QPoint(left, top), QPoint(right, bottom));
     QImage trimmed(content.size() + QSize(2 * border, 2 * border), QImage::Format_RGB32);
     trimmed.fill(Qt::white);
     QPainter painter(&trimmed);
@@ -107,14 +138,10 @@ FigureDescription readFigureDescription(const QString& imagePath)
 
 std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target)
 {
-    auto opened = files::RegularFile::open(image.path);
-    if (auto* reason = std::get_if<QString>(&opened))
-        return QStringLiteral("%1: %2").arg(image.path, *reason);
-    const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
-    QImageReader reader(device.get());
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return QStringLiteral("%1 is no readable image (%2)").arg(image.path, reader.errorString());
+    std::variant<QImage, QString> read = readPageImage(image.path);
+    if (auto* reason = std::get_if<QString>(&read))
+        return *reason;
+    QImage picture = std::get<QImage>(std::move(read));
     if (image.crop) {
         if (!picture.rect().contains(*image.crop))
             return QStringLiteral("the part %1,%2,%3,%4 lies outside %5 (%6 x %7)")
@@ -137,26 +164,6 @@ std::optional<QString> writeFigureImage(const FigureImage& image, const QString&
 }
 
 namespace {
-// The smallest rectangle within `area` that holds all its content; empty for a blank area.
-QRect contentOf(const QImage& image, const QRect& area)
-{
-    int left = area.right() + 1, right = area.left() - 1;
-    int top = area.bottom() + 1, bottom = area.top() - 1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (isBlank(line[x]))
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < left)
-        return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
 
 // The spans of `area` along one direction that white bands of at least `gap` lines keep apart.
 std::vector<std::pair<int, int>> spansApart(const QImage& image, const QRect& area, bool rows,
@@ -230,11 +237,10 @@ std::variant<QMap<QString, FigureImage>, QString> cutFigures(const QStringList& 
 {
     std::vector<QImage> pictures;
     for (const QString& path : images) {
-        QImageReader reader(path);
-        QImage picture = reader.read();
-        if (picture.isNull())
-            return QStringLiteral("%1 is no readable image (%2)").arg(path, reader.errorString());
-        pictures.push_back(std::move(picture));
+        std::variant<QImage, QString> read = readPageImage(path);
+        if (auto* reason = std::get_if<QString>(&read))
+            return *reason;
+        pictures.push_back(std::get<QImage>(std::move(read)));
     }
     // From bands of a fifth of the smaller side down to a few pixels: the widest that parts
     // the figures leaves each figure whole.

@@ -364,6 +364,12 @@ void TestPoolImport::figuresAreCutAtTheirBoundaries()
     for (qsizetype i = 0; i <= black.size(); ++i)
         tooMany << QStringLiteral("E8-%1").arg(i + 1);
     QVERIFY(std::holds_alternative<QString>(cutFigures({path}, tooMany)));
+    // An image that says it is far larger than a page is refused before it is decoded.
+    const QString huge = QStringLiteral(VORPELLA_TEST_DATA_DIR "/page-of-400-million-pixels.png");
+    const auto refused = cutFigures({huge}, names);
+    QVERIFY(std::holds_alternative<QString>(refused));
+    QVERIFY2(std::get<QString>(refused).contains(QStringLiteral("larger than a page")),
+             qPrintable(std::get<QString>(refused)));
 }
 
 void TestPoolImport::pdfFaults_data()
