@@ -18,6 +18,7 @@
 //        bench_pass_calibration --store FOLDER
 //        bench_pass_calibration --fill FOLDER
 #include "officialpools.h"
+#include "pool/question.h"
 #include "pool/questionnumber.h"
 #include "progress/passchance.h"
 #include "progress/store.h"
@@ -153,7 +154,7 @@ bool fillStore(const QString& folder, const pool::Database& database)
     auto* store = std::get_if<progress::Store::Opened>(&opened);
     if (!store)
         return false;
-    const QStringList live = progress::liveQuestions(database, u'T');
+    const QStringList live = pool::questionsOf(database, u'T').numbers;
     const progress::PoolKey pool = progress::poolKeyFor(&database, QStringLiteral("T"));
     std::mt19937_64 random(314);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -254,7 +255,7 @@ int replayStore(const QString& folder, const pool::Database& database)
                 before.push_back({answer.question, answer.correct, answer.answeredAtMs});
         }
         const std::optional<progress::PassEstimate> estimate =
-            progress::estimatePass(progress::liveQuestions(database, pool.element), before);
+            progress::estimatePass(pool::questionsOf(database, pool.element).numbers, before);
         const double predicted = estimate ? estimate->passChance : 0.0;
         brier +=
             (predicted - (exam.passed() ? 1.0 : 0.0)) * (predicted - (exam.passed() ? 1.0 : 0.0));
@@ -301,7 +302,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The official pools could not be imported.\n");
         return 1;
     }
-    const QStringList live = progress::liveQuestions(*database, u'T');
+    const QStringList live = pool::questionsOf(*database, u'T').numbers;
     progress::PassModel model;
     if (argc > 4) {
         model.stateStrength = atof(argv[2]);

@@ -4,6 +4,7 @@
 // draws (argument 1) or without them (argument 0). The median of the repetitions is the
 // figure to read.
 #include "officialpools.h"
+#include "pool/question.h"
 #include "progress/passchance.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ void BM_PassChanceExtra(benchmark::State& state)
         state.SkipWithError("the official pools could not be imported");
         return;
     }
-    const QStringList live = progress::liveQuestions(*database, u'E');
+    const QStringList live = pool::questionsOf(*database, u'E').numbers;
     std::mt19937 random(5);
     std::uniform_int_distribution<int> question(0, int(live.size()) - 1);
     std::bernoulli_distribution right(0.7);

@@ -9,6 +9,7 @@
 //                        figure, read from the file at the step; 2: as 1, shown and painted.
 #include "figures/figurelabel.h"
 #include "officialpools.h"
+#include "pool/question.h"
 #include "progress/recorder.h"
 #include "progress/records.h"
 #include "study/classquestions.h"
@@ -50,7 +51,7 @@ struct Setting {
         }
         const std::unique_ptr<progress::Store> store =
             std::move(std::get<progress::Store::Opened>(opened).store);
-        const QStringList numbers = study::questionsOf(*database, u'T').numbers;
+        const QStringList numbers = pool::questionsOf(*database, u'T').numbers;
         const progress::PoolKey pool = progress::poolKeyFor(database.get(), QStringLiteral("T"));
         window::SeededRandom random(7);
         std::vector<progress::AnswerRecord> answers;

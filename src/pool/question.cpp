@@ -4,6 +4,7 @@
 #include "database.h"
 #include "text/text.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace pool {
@@ -101,6 +102,23 @@ QString answerWithLetter(const Question& question, int answer)
         return {};
     return QChar(u'A' + answer - 1) + QStringLiteral(". ") +
            question.answers[std::size_t(answer - 1)];
+}
+
+ClassQuestions questionsOf(const Database& database, QChar element)
+{
+    const Table& table = database.pool();
+    const int numberColumn = table.columnIndex(schema::numberField);
+    ClassQuestions questions;
+    QSet<QString> seen;
+    for (qsizetype row : usableRows(table, element)) {
+        const QString number = text::trimSpaces(table.value(row, numberColumn));
+        if (seen.contains(number))
+            continue;
+        seen.insert(number);
+        questions.numbers << number;
+        questions.rows.push_back(row);
+    }
+    return questions;
 }
 
 } // namespace pool

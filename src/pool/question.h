@@ -3,6 +3,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 // (exam, study) rather than through the question cursor.
 namespace pool {
 
+class Database;
 class Table;
 
 // One question, answers in the pool's order A to D: answers such as "Both A and B are
@@ -43,6 +45,13 @@ Question questionAt(const Table& pool, const QuestionColumns& columns, qsizetype
 bool hasQuestionsOf(const Table& pool, QChar element);
 // The rows of the element's questions that can be asked and scored, in record order.
 std::vector<qsizetype> usableRows(const Table& pool, QChar element);
+// The questions of one class, in the pool's order, each number once (the first record of a
+// number counts): the class's live questions.
+struct ClassQuestions {
+    QStringList numbers;
+    std::vector<qsizetype> rows; // the record of each number in the pool table
+};
+ClassQuestions questionsOf(const Database& database, QChar element);
 // The question of a row; its answer is 0 when the stored answer names none of A to D.
 Question questionAt(const Table& pool, qsizetype row);
 

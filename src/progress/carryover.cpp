@@ -3,6 +3,7 @@
 
 #include "pool/database.h"
 #include "pool/lineage.h"
+#include "pool/question.h"
 #include "pool/questionnumber.h"
 #include "readiness.h"
 
@@ -26,11 +27,6 @@ struct Target {
                (untilMs == 0 || answeredAtMs < untilMs);
     }
 };
-
-PoolKey keyOf(const pool::PoolPeriod& period)
-{
-    return {period.element, period.title, period.validFrom, period.validTo};
-}
 
 // The lineage of the pools in use: for each (pool, number) whose answers count for a question
 // in use, where; and the questions in use that learn only through records.
@@ -57,7 +53,7 @@ Lineage routesOf(const pool::Database& database)
         }
         if (record.fromNumber.isEmpty())
             continue;
-        lineage.routes.push_back({{keyOf(record.from), record.fromNumber},
+        lineage.routes.push_back({{PoolKey::of(record.from), record.fromNumber},
                                   {inUse, {record.number, record.sinceMs, record.untilMs}}});
     }
     return lineage;
@@ -173,7 +169,7 @@ std::vector<CarryOver> carryOversOf(const pool::Database& database)
         // The questions of the pool that learn from another pool, by that pool.
         std::vector<std::pair<PoolKey, QSet<QString>>> bySource;
         for (const pool::LineageRecord& record : records) {
-            const PoolKey from = keyOf(record.from);
+            const PoolKey from = PoolKey::of(record.from);
             if (pool::elementOf(record.number) != inUse.element || record.fromNumber.isEmpty() ||
                 from == inUse)
                 continue;
@@ -194,11 +190,8 @@ std::vector<CarryOver> carryOversOf(const pool::Database& database)
         carryOver.element = inUse.element;
         carryOver.from = latest->first;
         carryOver.carried = int(latest->second.size());
-        const pool::Table& questions = database.pool();
-        const int number = questions.columnIndex(pool::schema::numberField);
-        for (qsizetype row = 0; row < questions.rowCount(); ++row)
-            carryOver.questions +=
-                pool::elementOf(questions.value(row, number).trimmed()) == inUse.element ? 1 : 0;
+        // Counted as the pass chance counts them: the live questions.
+        carryOver.questions = int(pool::questionsOf(database, inUse.element).numbers.size());
         result.push_back(carryOver);
     }
     return result;

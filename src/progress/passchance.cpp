@@ -34,22 +34,6 @@
 // questions that share it, and takes the 10th and 90th percentile of the pass chances.
 namespace progress {
 
-QStringList liveQuestions(const pool::Database& database, QChar element)
-{
-    const pool::Table& table = database.pool();
-    const int numberColumn = table.columnIndex(pool::schema::numberField);
-    QStringList numbers;
-    QSet<QString> seen;
-    for (qsizetype row : pool::usableRows(table, element)) {
-        const QString number = text::trimSpaces(table.value(row, numberColumn));
-        if (!seen.contains(number)) {
-            seen.insert(number);
-            numbers << number;
-        }
-    }
-    return numbers;
-}
-
 std::vector<double> scoreDistribution(const std::vector<double>& chances)
 {
     std::vector<double> scores(chances.size() + 1, 0.0);

@@ -17,10 +17,6 @@ class Database;
 // No widgets here; the Progress, study and exam windows show what this says.
 namespace progress {
 
-// The class's questions that an exam can ask (an answer 1 to 4), each number once, in the
-// pool's order.
-QStringList liveQuestions(const pool::Database& database, QChar element);
-
 // A question's state: never answered, or how many right answers in a row its latest
 // answers are (0 after a wrong one), counted up to kTopState.
 inline constexpr int kUnseen = -1;

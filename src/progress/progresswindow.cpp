@@ -5,6 +5,7 @@
 #include "faultteller.h"
 #include "pool/database.h"
 #include "pool/explanation.h"
+#include "pool/question.h"
 #include "pool/questionnumber.h"
 #include "recorder.h"
 #include "text/text.h"
@@ -406,7 +407,7 @@ void frmProgress::showPassChance()
         chance = QStringLiteral("%1: the pass chance is estimated for the pools in use only.")
                      .arg(progress::elementName(m_class));
     } else {
-        m_estimate = progress::estimatePass(progress::liveQuestions(*m_database, m_class),
+        m_estimate = progress::estimatePass(pool::questionsOf(*m_database, m_class).numbers,
                                             progress::answersOfClass(m_history, m_pools, m_class));
         if (!m_estimate) {
             chance = QStringLiteral("%1: %2").arg(progress::elementName(m_class),

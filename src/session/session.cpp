@@ -248,7 +248,7 @@ QString Session::passChanceBefore(QChar element)
             return records().answersOf(key);
         });
     const std::optional<progress::PassEstimate> estimate =
-        progress::estimatePass(progress::liveQuestions(*m_database, element), answers);
+        progress::estimatePass(pool::questionsOf(*m_database, element).numbers, answers);
     return estimate ? progress::passChanceText(*estimate,
                                                QStringLiteral("Your pass chance before this exam"))
                     : QStringLiteral("Before this exam there were no answers yet to estimate a "

@@ -20,23 +20,6 @@ std::vector<QChar> classesOf(const pool::Database& database)
     return classes;
 }
 
-ClassQuestions questionsOf(const pool::Database& database, QChar element)
-{
-    const pool::Table& table = database.pool();
-    const int numberColumn = table.columnIndex(pool::schema::numberField);
-    ClassQuestions questions;
-    QSet<QString> seen;
-    for (qsizetype row : pool::usableRows(table, element)) {
-        const QString number = text::trimSpaces(table.value(row, numberColumn));
-        if (seen.contains(number))
-            continue;
-        seen.insert(number);
-        questions.numbers << number;
-        questions.rows.push_back(row);
-    }
-    return questions;
-}
-
 QString hintOf(const pool::Database& database, const QString& number)
 {
     const pool::Table& hints = database.hints();

@@ -16,14 +16,6 @@ namespace study {
 // those it holds a question of that can be judged.
 std::vector<QChar> classesOf(const pool::Database& database);
 
-// The questions of one class, in the pool's order, each number once (the first record of a
-// number counts).
-struct ClassQuestions {
-    QStringList numbers;
-    std::vector<qsizetype> rows; // the record of each number in the pool table
-};
-ClassQuestions questionsOf(const pool::Database& database, QChar element);
-
 // The hint of a question, its rule reference in the official pools; empty when it has none.
 // `number` as the pool stores it; the hint may name it without the spaces around it.
 QString hintOf(const pool::Database& database, const QString& number);

@@ -384,7 +384,7 @@ void frmStudy::loadClass(QChar element)
 {
     m_class = element;
     m_pool = progress::poolKeyFor(m_database.get(), QString(element));
-    study::ClassQuestions questions = study::questionsOf(*m_database, element);
+    pool::ClassQuestions questions = pool::questionsOf(*m_database, element);
     m_rows = std::move(questions.rows);
     m_scheduler = std::make_unique<study::Scheduler>(questions.numbers, m_clock,
                                                      [this] { return m_random.nextSingle(); });

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "pool/question.h"
 #include "progress/passchance.h"
 #include "support/fixtures.h"
 
@@ -396,9 +397,9 @@ void PassChanceTest::liveQuestionsLeaveOutUnscorable()
                                      fixtures::poolRow(QStringLiteral("T1B01"), 4)});
     const std::shared_ptr<const pool::Database> database = fixtures::openDatabase(path);
     QVERIFY(database);
-    QCOMPARE(progress::liveQuestions(*database, u'T'), (QStringList{"T1A01", "T1A02", "T1B01"}));
-    QCOMPARE(progress::liveQuestions(*database, u'G'), QStringList{"G1A01"});
-    QVERIFY(progress::liveQuestions(*database, u'E').isEmpty());
+    QCOMPARE(pool::questionsOf(*database, u'T').numbers, (QStringList{"T1A01", "T1A02", "T1B01"}));
+    QCOMPARE(pool::questionsOf(*database, u'G').numbers, QStringList{"G1A01"});
+    QVERIFY(pool::questionsOf(*database, u'E').numbers.isEmpty());
 }
 
 void PassChanceTest::examDatePlan_data()
