@@ -386,6 +386,7 @@ void frmStudy::loadClass(QChar element)
     m_pool = progress::poolKeyFor(m_database.get(), QString(element));
     pool::ClassQuestions questions = pool::questionsOf(*m_database, element);
     m_rows = std::move(questions.rows);
+    m_liveQuestions = questions.numbers;
     m_scheduler = std::make_unique<study::Scheduler>(questions.numbers, m_clock,
                                                      [this] { return m_random.nextSingle(); });
     // What was learned on an earlier edition of the pool counts for its questions here, in
@@ -708,20 +709,13 @@ void frmStudy::updatePassChance()
     // No range here: the window follows every answer, and the Progress window shows it.
     progress::PassModel model;
     model.draws = 0;
-    QStringList live;
-    for (int i = 0; i < m_scheduler->questionCount(); ++i)
-        live << m_scheduler->number(i);
-    m_passChance = progress::estimatePass(live, m_answers, model);
+    m_passChance = progress::estimatePass(m_liveQuestions, m_answers, model);
     QString text;
     if (!m_passChance) {
         text = progress::noEstimateText();
     } else {
-        text = QStringLiteral("%1 pass chance today: %2 \u00b7 expected %3 of %4 \u00b7 pass "
-                              "mark %5")
-                   .arg(pool::elementName(m_class), progress::percentText(m_passChance->passChance))
-                   .arg(std::lround(m_passChance->expectedScore))
-                   .arg(m_passChance->questionCount)
-                   .arg(m_passChance->passMark);
+        text = progress::passChanceText(*m_passChance, pool::elementName(m_class) +
+                                                           QStringLiteral(" pass chance today"));
         if (m_passChanceAtStart) {
             const QString before = progress::percentText(m_passChanceAtStart->passChance);
             text += before == progress::percentText(m_passChance->passChance)

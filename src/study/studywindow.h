@@ -107,6 +107,7 @@ private:
     progress::PoolKey m_pool;
     std::vector<qsizetype> m_rows; // the pool record of each of the scheduler's questions
     std::unique_ptr<study::Scheduler> m_scheduler;
+    QStringList m_liveQuestions; // of the class studied, in the pool's order
     // The class's answers, oldest first, for its pass chance.
     std::vector<progress::Store::PoolAnswer> m_answers;
     std::optional<progress::PassEstimate> m_passChance;
