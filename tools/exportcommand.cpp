@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vorpella-pool export: a question database as official pool text.
 #include "commandline.h"
+#include "files/regularfile.h"
 #include "files/stagedfile.h"
 #include "poolsource.h"
 
@@ -22,13 +23,6 @@ int outputFailed(const QString& output, const QString& reason)
     return kFailed;
 }
 
-// Whether the two are one file, whatever the paths that lead to it: through a symbolic
-// link, another spelling of the path or another hard link.
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Why the text may not go where it is asked to, if it may not: into the database being
 // read, which it would replace (the database to read is ./Vask2.mdb unless another is named).
 std::optional<QString> outputIsTheDatabase(const QString& database, const QString* output)
@@ -40,7 +34,7 @@ std::optional<QString> outputIsTheDatabase(const QString& database, const QStrin
     struct stat written {};
     const bool exists = output ? ::stat(QFile::encodeName(*output).constData(), &written) == 0
                                : ::fstat(STDOUT_FILENO, &written) == 0;
-    if (!exists || !sameFile(read, written))
+    if (!exists || !files::sameFile(read, written))
         return std::nullopt;
     const QString name = output ? *output : QStringLiteral("standard output");
     return QStringLiteral("%1: it is the database being exported%2, which the text would "

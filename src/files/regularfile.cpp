@@ -144,7 +144,20 @@ bool RegularFile::isAt(const QString& path) const
     struct stat named {};
     struct stat open {};
     return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(m_fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+           sameFile(named, open);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && sameFile(first, second);
 }
 
 std::variant<QByteArray, QString> RegularFile::read(qint64 maxBytes)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <sys/stat.h>
 #include <variant>
 
 class QFile;
@@ -56,5 +57,11 @@ QString readFailure(int error);
 QString notRegularReason(unsigned mode);
 // "larger than 64 MiB".
 QString tooLargeReason(qint64 maxBytes);
+
+// Whether two file states are of one file, whatever the paths that lead to it: through a
+// symbolic link, another spelling of the path or another hard link.
+bool sameFile(const struct stat& a, const struct stat& b);
+// Whether two paths lead to one existing file.
+bool sameFile(const QString& a, const QString& b);
 
 } // namespace files

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transfer.h"
 
+#include "files/regularfile.h"
 #include "files/stagedfile.h"
 
 #include <QFile>
@@ -33,22 +34,10 @@ QString damagedLinesReport(qint64 lines)
         .arg(countOf(lines, "damaged line was", "damaged lines were"));
 }
 
-namespace {
-// Whether the two paths lead to one file, through links or other spellings.
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-} // namespace
-
 TransferResult exportProgress(Store& store, const QString& path)
 {
     // Replacing the store with its export would lose it.
-    if (sameFile(path, store.filePath()))
+    if (files::sameFile(path, store.filePath()))
         return QStringLiteral("Your progress cannot be written to \"%1\": it is the progress "
                               "file itself.")
             .arg(path);
