@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -691,8 +692,33 @@ std::optional<Fault> Store::forget()
     return std::nullopt;
 }
 
-std::variant<QString, Fault> Store::computer() const
+std::variant<QString, Fault> Store::computer()
 {
+    // A progress file copied to another machine (a data folder moved to a new laptop) takes
+    // a name of its own there: two machines of one name would write one file in the sync
+    // folder, and neither would read the other's.
+    const QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (!machine.isEmpty()) {
+        const QString machineSetting = QStringLiteral("computer.machine");
+        const std::variant<QString, Fault> kept = setting(machineSetting);
+        if (const auto* fault = std::get_if<Fault>(&kept))
+            return *fault;
+        const QString& keptMachine = std::get<QString>(kept);
+        if (keptMachine != machine) {
+            Transaction transaction(m_db);
+            if (transaction.beginError())
+                return failure(*transaction.beginError());
+            if (!keptMachine.isEmpty()) {
+                if (auto error = m_db.exec("UPDATE settings SET value = lower(hex(randomblob(16))) "
+                                           "WHERE name = 'computer'"))
+                    return failure(*error);
+            }
+            if (std::optional<Fault> fault = setSetting(machineSetting, machine))
+                return *fault;
+            if (auto error = transaction.commit())
+                return failure(*error);
+        }
+    }
     return setting(QStringLiteral("computer"));
 }
 

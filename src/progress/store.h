@@ -95,8 +95,9 @@ public:
     // Empties the store of answers and exams; its schema and settings stay.
     std::optional<Fault> forget();
 
-    // The name of this store's computer: 32 hexadecimal digits, made when the store was.
-    std::variant<QString, Fault> computer() const;
+    // The name of this store's computer: 32 hexadecimal digits, made when the store was, and
+    // made anew when the store is first used on another machine.
+    std::variant<QString, Fault> computer();
 
     // Every answer and exam, as a progress file carries them.
     std::variant<SharedRecords, Fault> sharedRecords() const;

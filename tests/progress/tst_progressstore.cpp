@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -431,6 +432,7 @@ private slots:
     void open();
     void migrationGivesIdentities_data();
     void migrationGivesIdentities();
+    void copiedStoreNamesAComputerOfItsOwn();
     void recordsAndReadsBack_data();
     void recordsAndReadsBack();
     void examsAreKept();
@@ -568,6 +570,26 @@ void ProgressStoreTest::migrationGivesIdentities()
     QVERIFY(!allAfter.contains(QString()));
     QCOMPARE(QSet<QString>(allAfter.begin(), allAfter.end()).size(), allAfter.size());
     QCOMPARE(std::get<QString>(store->setting(QStringLiteral("computer"))), computer);
+}
+
+void ProgressStoreTest::copiedStoreNamesAComputerOfItsOwn()
+{
+    if (QSysInfo::machineUniqueId().isEmpty())
+        QSKIP("this machine has no identity to tell it from another");
+    QTemporaryDir dir;
+    std::unique_ptr<progress::Store> store = openStore(dir.path());
+    QVERIFY(store);
+    const QString here = std::get<QString>(store->computer());
+    QCOMPARE(std::get<QString>(store->computer()), here);
+    // The file as it arrives from another machine: its name there stays there.
+    QVERIFY(!store->setSetting(QStringLiteral("computer.machine"), QStringLiteral("elsewhere")));
+    const QString renamed = std::get<QString>(store->computer());
+    QVERIFY(renamed != here);
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(renamed).hasMatch(),
+             qPrintable(renamed));
+    store = openStore(dir.path());
+    QVERIFY(store);
+    QCOMPARE(std::get<QString>(store->computer()), renamed);
 }
 
 void ProgressStoreTest::recordsAndReadsBack_data()
