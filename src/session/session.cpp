@@ -218,7 +218,7 @@ void Session::recordExam(const exam::ExamRecord& finished)
 
 frmExam* Session::openExam(QChar element)
 {
-    if (!m_database || !pool::hasQuestionsOf(m_database->pool(), element))
+    if (!m_database || !m_database->holdsClass(element))
         return nullptr;
     if (m_exam && !m_exam->currentExam().isFinished()) {
         // One exam at a time: the running one comes forward.
@@ -378,7 +378,11 @@ bool Session::importPool()
         return false;
     }
     // Figures are read from the working folder, beside the database.
-    QDir::setCurrent(folder);
+    if (!QDir::setCurrent(folder))
+        m_dialogs.message(m_mainWindow,
+                          QStringLiteral("The pool was imported, but its figures cannot be read "
+                                         "from \"%1\" until Vorpella starts again.")
+                              .arg(folder));
     const bool studyOpen = m_study && m_study->isVisible();
     const bool progressOpen = m_progress && m_progress->isVisible();
     // They read the old database; they open again on the new one.
