@@ -112,6 +112,10 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
         }
         if (process.state() == QProcess::NotRunning)
             break;
+        if (limits.cancelled && limits.cancelled()) {
+            stopped = QStringLiteral("the import was cancelled");
+            break;
+        }
         if (deadline.hasExpired()) {
             stopped = QStringLiteral("reading it took longer than %1 s")
                           .arg(double(limits.timeoutMs) / 1000.0);

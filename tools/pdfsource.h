@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Reading a pool from the committee's PDF file, through Poppler's programs (poppler-utils:
 // pdfinfo, pdftotext, pdfimages), found on the PATH when the import runs. A PDF is untrusted:
@@ -25,6 +26,8 @@ struct PdfLimits {
     qint64 maxImageFileBytes = qint64(64) << 20;
     // Where the programs are; empty for the PATH.
     QString programFolder;
+    // Asked while a program runs; true stops it.
+    std::function<bool()> cancelled;
 };
 
 // Whether the bytes begin as a PDF file does ("%PDF-").

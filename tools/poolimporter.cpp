@@ -477,7 +477,7 @@ ImportOutcome importPool(const ImportRequest& request)
     QStringList notes;
     for (const QString& source : request.sources) {
         tellStage(request, QStringLiteral("Reading %1").arg(QFileInfo(source).fileName()));
-        SourceContents contents = readSource(source);
+        SourceContents contents = readSource(source, {}, request.cancelled);
         std::move(contents.questions.begin(), contents.questions.end(),
                   std::back_inserter(questions));
         std::move(contents.problems.begin(), contents.problems.end(), std::back_inserter(problems));

@@ -28,7 +28,8 @@ struct ImportRequest {
     // in it; its other classes are kept, and `output` may be written over. Empty when the
     // output is made from the sources alone.
     QString inUse;
-    // Asked between the steps; an import that is cancelled writes nothing.
+    // Asked between the steps and while a PDF is read; an import that is cancelled writes
+    // nothing.
     std::function<bool()> cancelled;
     // Told what the import is doing, for a progress display.
     std::function<void(const QString&)> stage;

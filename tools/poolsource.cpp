@@ -259,15 +259,19 @@ SourceContents readDatabase(const QString& path, const pool::OpenOptions& option
     return readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
 }
 
-SourceContents readSource(const QString& path, const pool::OpenOptions& options)
+SourceContents readSource(const QString& path, const pool::OpenOptions& options,
+                          const std::function<bool()>& cancelled)
 {
     switch (sourceKind(path)) {
     case SourceKind::Folder:
         return readQuestionFolder(path);
     case SourceKind::Database:
         return readDatabase(path, options);
-    case SourceKind::Pdf:
-        return readPdf(path);
+    case SourceKind::Pdf: {
+        PdfLimits limits;
+        limits.cancelled = cancelled;
+        return readPdf(path, limits);
+    }
     case SourceKind::Text:
         break;
     }

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,8 @@ SourceContents readDatabase(const QString& path, const pool::OpenOptions& option
 SourceContents readDatabase(const pool::Database& database);
 // A PDF file of the committee's: see pdfsource.h.
 // Any of these, chosen by what the path is.
-SourceContents readSource(const QString& path, const pool::OpenOptions& options = {});
+SourceContents readSource(const QString& path, const pool::OpenOptions& options = {},
+                          const std::function<bool()>& cancelled = {});
 
 // The questions (with their hints), figure rows and pools as the question database stores
 // them.

@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -397,6 +398,9 @@ void TestPoolImport::pdfFaults_data()
         << onePagePdf("T1A01 (A)") << 1000 << false
         << QByteArray("#!/bin/sh\nhead -c 1000000000 /dev/zero >&2\nexit 1\n")
         << QStringLiteral("pdfinfo crashed or went beyond its limits");
+    QTest::addRow("cancelled while it runs")
+        << onePagePdf("T1A01 (A)") << 1000 << false << QByteArray("#!/bin/sh\nexec sleep 60\n")
+        << QStringLiteral("the import was cancelled");
     QTest::addRow("complaint with a control character")
         << onePagePdf("T1A01 (A)") << 1000 << false
         << QByteArray("#!/bin/sh\nprintf 'Syntax Error: \\033[2J damaged\\n' >&2\nexit 1\n")
@@ -418,6 +422,9 @@ void TestPoolImport::pdfFaults()
     QCOMPARE(sourceKind(path), SourceKind::Pdf);
     PdfLimits limits;
     limits.maxPages = maxPages;
+    // The learner cancels once the program has started.
+    if (QByteArray(QTest::currentDataTag()).startsWith("cancelled"))
+        limits.cancelled = [started = QDeadlineTimer(300)] { return started.hasExpired(); };
     if (!withPrograms) {
         limits.programFolder = dir.path();
         if (!pdfinfo.isEmpty()) {
