@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recorder.h"
 
+#include "setaside.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -201,6 +203,8 @@ bool Recorder::openStore()
     startSync();
     // What an earlier run recorded and could not share goes now.
     m_shareDue = m_sync.has_value();
+    for (const SetAsideFile& file : setAsideFilesWithNews(*m_store, m_folder))
+        emit setAsideFound(file.path, file.movedAt, file.counts.answersNew, file.counts.examsNew);
     return true;
 }
 

@@ -93,6 +93,10 @@ signals:
     void syncTrouble(const QString& message);
     // A read of the sync folder added records to the store.
     void syncRecordsAdded(qint64 answers, qint64 exams);
+    // A progress file moved aside holds records that the store lacks (setaside.h): the
+    // learner may bring them back (progress::bringBack through withStore) or leave them
+    // (progress::markOffered). Sent once the store is open.
+    void setAsideFound(const QString& path, const QDateTime& movedAt, qint64 answers, qint64 exams);
 
 private:
     using Clock = std::chrono::steady_clock;

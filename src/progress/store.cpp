@@ -2,6 +2,8 @@
 #include "store.h"
 
 #include "files/regularfile.h"
+#include "files/stagedfile.h"
+#include "pool/sqlitereader.h"
 #include "sqlite/transaction.h"
 
 #include <QDir>
@@ -147,12 +149,28 @@ Fault::Kind faultKindOf(const Error& error)
     case Error::Kind::ReadOnly:
     case Error::Kind::Permission:
         return Fault::Kind::Unwritable;
+    // A lock, a full disk and a failed write of the file or its logs can all pass: what was to
+    // be written waits for the next try.
     case Error::Kind::Busy:
     case Error::Kind::Full:
+    case Error::Kind::IoError:
         return Fault::Kind::Delayed;
     default:
         return Fault::Kind::Failed;
     }
+}
+
+// The failure in the learner's words where SQLite's are vague: a full disk shows as "disk I/O
+// error" when the shared-memory file cannot grow.
+QString faultDetail(const Error& error)
+{
+    if (error.kind == Error::Kind::Full || error.systemErrno == ENOSPC ||
+        error.systemErrno == EDQUOT)
+        return QStringLiteral("the disk is full");
+    if (error.kind == Error::Kind::IoError && error.systemErrno != 0)
+        return QStringLiteral("%1: %2").arg(
+            error.message, QString::fromLocal8Bit(std::strerror(error.systemErrno)));
+    return error.message;
 }
 
 // A later version numbers its formats on from kSchemaVersion, one a release at most; a
@@ -223,6 +241,37 @@ Outcome migrate(Connection& db)
     return {transaction.commit()};
 }
 
+// The file's format number as one read transaction sees it, with the check of its pages: the
+// version and the tables it counts agree even while another copy migrates the file. A file
+// that looks damaged is looked at again under the write lock, which a copy that is migrating
+// holds: a verdict of damage given then is final.
+std::variant<qint64, Outcome> checkedVersion(Connection& db)
+{
+    std::variant<qint64, Outcome> version;
+    {
+        Transaction reading(db, Transaction::Kind::Deferred);
+        if (reading.beginError())
+            return Outcome{reading.beginError()};
+        version = knownVersion(db);
+        if (const auto* unknown = std::get_if<Outcome>(&version)) {
+            if (unknown->damage.isEmpty())
+                return *unknown;
+        } else {
+            Statement check = db.prepare("PRAGMA quick_check");
+            if (!check.step())
+                return Outcome{check.error().value_or(missingRow("PRAGMA quick_check"))};
+            const QString verdict = check.columnText(0);
+            if (verdict != u"ok")
+                return Outcome{Error{Error::Kind::Corrupt, 0, verdict}};
+            return version;
+        }
+    }
+    Transaction writing(db);
+    if (writing.beginError())
+        return Outcome{writing.beginError()};
+    return knownVersion(db);
+}
+
 // Opens the file, checks it and migrates it. `out` receives the connection when the file
 // could be opened at all. `sqlitePath` names the same file as `path`, through folders
 // without links, so that SQLite can refuse a link that takes the file's place meanwhile.
@@ -235,17 +284,9 @@ Outcome openChecked(const QString& sqlitePath, int busyTimeoutMs, std::optional<
     db.setBusyTimeout(busyTimeoutMs);
     // The version is read before anything is written: a newer program's file, and another
     // program's database, stay as they are.
-    const std::variant<qint64, Outcome> version = knownVersion(db);
+    const std::variant<qint64, Outcome> version = checkedVersion(db);
     if (const auto* unknown = std::get_if<Outcome>(&version))
         return *unknown;
-    {
-        Statement check = db.prepare("PRAGMA quick_check");
-        if (!check.step())
-            return {check.error().value_or(missingRow("PRAGMA quick_check"))};
-        const QString verdict = check.columnText(0);
-        if (verdict != u"ok")
-            return {Error{Error::Kind::Corrupt, 0, verdict}};
-    }
     // Readers and the writer do not block each other; a commit needs no sync of the whole
     // file, and what was committed survives the program being killed.
     db.exec("PRAGMA journal_mode = WAL");
@@ -328,17 +369,33 @@ Fault unwritable(const QString& path, const QString& detail)
     return {Fault::Kind::Unwritable, path, detail};
 }
 
-// Makes the missing file, empty, for SQLite to start a database in. Made here with O_EXCL,
-// so that a link put in its place meanwhile is not followed to make its target. The errno
-// of the failure, or 0.
-int makeEmptyFile(const QString& path)
+// Makes a new store at `path`, whole: its schema and format number are written under a
+// temporary name, which becomes `path` only when committed, and only when no other copy made
+// the file meanwhile. So no copy ever finds a store half made and takes it for damaged.
+// `beforeFormat` runs between the file's creation and the writing of its format.
+std::optional<Fault> makeStore(const QString& folder, const QString& path,
+                               const std::function<void()>& beforeFormat)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
+    std::variant<files::StagedFile, QString> staged = files::StagedFile::create(path);
+    if (const auto* failure = std::get_if<QString>(&staged))
+        return Fault{Fault::Kind::Unwritable, folder, *failure};
+    files::StagedFile& file = std::get<files::StagedFile>(staged);
+    {
+        Connection::OpenResult opened = Connection::open(file.tempPath());
+        if (const auto* error = std::get_if<Error>(&opened))
+            return Fault{faultKindOf(*error), folder, faultDetail(*error)};
+        Connection& db = std::get<Connection>(opened);
+        if (beforeFormat)
+            beforeFormat();
+        const Outcome outcome = migrate(db);
+        if (outcome.error)
+            return Fault{faultKindOf(*outcome.error), folder, faultDetail(*outcome.error)};
+    }
+    const std::optional<QString> failure = file.commit(false);
+    // Another copy made the store first: that one is used.
+    if (failure && !isThere(path))
+        return Fault{Fault::Kind::Unwritable, folder, *failure};
+    return std::nullopt;
 }
 
 QString versionDetail(qint64 found)
@@ -392,10 +449,13 @@ Store::Store(Connection db, QString path)
 
 Store::~Store() = default;
 
-Store::OpenResult Store::open(const QString& folder, int busyTimeoutMs)
+Store::OpenResult Store::open(const QString& folder, int busyTimeoutMs,
+                              const std::function<void()>& beforeFormat)
 {
     if (!QDir().mkpath(folder))
         return unwritable(folder, QStringLiteral("the folder cannot be made"));
+    // A store that a killed copy was making.
+    files::removeStaleTemporaryFiles(folder);
     const QString path = QDir(folder).filePath(kProgressFileName);
     // SQLite is given the folder with its links resolved, so that it can refuse any link
     // in the path: one that takes the file's place between the look below and its open.
@@ -422,16 +482,9 @@ Store::OpenResult Store::open(const QString& folder, int busyTimeoutMs)
             continue;
         }
         case AtPath::What::Nothing:
-            if (const int error = makeEmptyFile(path)) {
-                if (error == EEXIST)
-                    continue;
-                const QString detail = QStringLiteral("the file cannot be made (%1)")
-                                           .arg(QString::fromLocal8Bit(std::strerror(error)));
-                if (error == ENOSPC || error == EDQUOT)
-                    return Fault{Fault::Kind::Delayed, path, detail};
-                return unwritable(folder, detail);
-            }
-            break;
+            if (std::optional<Fault> fault = makeStore(folder, path, beforeFormat))
+                return *fault;
+            continue;
         case AtPath::What::RegularFile:
             break;
         }
@@ -462,7 +515,7 @@ Store::OpenResult Store::open(const QString& folder, int busyTimeoutMs)
                 return Fault{Fault::Kind::Failed, path, outcome.damage};
             const Fault::Kind kind = faultKindOf(*outcome.error);
             return Fault{kind, kind == Fault::Kind::Unwritable && !isThere(path) ? folder : path,
-                         outcome.error->message};
+                         faultDetail(*outcome.error)};
         }
         const std::optional<QString> aside = moveAside(path, QStringLiteral("damaged"));
         if (!aside)
@@ -474,7 +527,7 @@ Store::OpenResult Store::open(const QString& folder, int busyTimeoutMs)
 
 Fault Store::failure(const Error& error) const
 {
-    return {faultKindOf(error), m_path, error.message};
+    return {faultKindOf(error), m_path, faultDetail(error)};
 }
 
 namespace {
@@ -993,6 +1046,72 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
     if (auto error = transaction.commit())
         return failure(*error);
     return counts;
+}
+
+std::variant<Store::MergeCounts, Fault> Store::countNew(const SharedRecords& records) const
+{
+    Transaction transaction(m_db, Transaction::Kind::Deferred);
+    if (transaction.beginError())
+        return failure(*transaction.beginError());
+    MergeCounts counts;
+    counts.answersRead = qint64(records.answers.size());
+    counts.examsRead = qint64(records.exams.size());
+    Statement findAnswer = m_db.prepare("SELECT 1 FROM answers WHERE stable_id = ?1");
+    for (const SharedRecords::Answer& answer : records.answers) {
+        findAnswer.bindBlob(1, answer.id.bytes());
+        if (!findAnswer.step())
+            ++counts.answersNew;
+        if (const std::optional<Error> error = findAnswer.error())
+            return failure(*error);
+        findAnswer.reset();
+    }
+    Statement findExam = m_db.prepare("SELECT 1 FROM exams WHERE stable_id = ?1");
+    for (const SharedRecords::Exam& exam : records.exams) {
+        findExam.bindBlob(1, exam.id.bytes());
+        if (!findExam.step())
+            ++counts.examsNew;
+        if (const std::optional<Error> error = findExam.error())
+            return failure(*error);
+        findExam.reset();
+    }
+    return counts;
+}
+
+std::variant<SharedRecords, QString> readStoreFile(const QString& path)
+{
+    // A store is read within the limits a progress file has.
+    constexpr int kTimeoutMs = 10000;
+    std::variant<QByteArray, QString> bytes = files::readRegularFile(path, kMaxProgressFileBytes);
+    if (const auto* refusal = std::get_if<QString>(&bytes))
+        return *refusal;
+    const QString walPath = path + QStringLiteral("-wal");
+    if (isThere(walPath)) {
+        const std::variant<QByteArray, QString> wal =
+            files::readRegularFile(walPath, kMaxProgressFileBytes);
+        if (const auto* refusal = std::get_if<QString>(&wal))
+            return QStringLiteral("%1: %2").arg(walPath, *refusal);
+        std::variant<QByteArray, QString> settled =
+            pool::applySQLiteLogs(std::get<QByteArray>(bytes), std::get<QByteArray>(wal), {},
+                                  kTimeoutMs, kMaxProgressFileBytes);
+        if (const auto* failure = std::get_if<QString>(&settled))
+            return *failure;
+        bytes = std::move(settled);
+    }
+    Connection::OpenResult opened = Connection::openUntrusted(
+        std::get<QByteArray>(std::move(bytes)), sqlite::CpuDeadline(kTimeoutMs));
+    if (const auto* error = std::get_if<Error>(&opened))
+        return error->message;
+    Connection& db = std::get<Connection>(opened);
+    SharedRecords found;
+    RecordRows rows;
+    if (const std::optional<Error> error = readShared(db, false, found, rows))
+        return error->message;
+    // Its records pass the checks of a progress file's lines: written as lines, read back.
+    QByteArray lines;
+    appendProgressLines(found, lines);
+    ProgressLines checked;
+    readProgressLines(lines, checked);
+    return std::move(checked.records);
 }
 
 } // namespace progress

@@ -6,6 +6,7 @@
 #include "records.h"
 #include "sqlite/connection.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -64,8 +65,11 @@ public:
     // Opens or creates the file in `folder` (made when missing), checks it and migrates it
     // to the current schema. Only a regular file is opened, never what a symbolic link
     // points to. A damaged file, one of a format number no version writes, and a link are
-    // moved aside under a dated name, and a new file started.
-    static OpenResult open(const QString& folder, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+    // moved aside under a dated name, and a new file started. A new file takes its name only
+    // once its format is written, so that copies opening at once never see it half made;
+    // `beforeFormat` runs in between (a test lets another copy in there).
+    static OpenResult open(const QString& folder, int busyTimeoutMs = kDefaultBusyTimeoutMs,
+                           const std::function<void()>& beforeFormat = {});
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -126,6 +130,8 @@ public:
     // in one transaction; a record given twice is added once. `inSyncFolder` says that they
     // came from the sync folder, which therefore needs no copy of them from this computer.
     std::variant<MergeCounts, Fault> merge(const SharedRecords& records, bool inSyncFolder);
+    // What a merge of the records would add, without adding it.
+    std::variant<MergeCounts, Fault> countNew(const SharedRecords& records) const;
 
 private:
     Store(sqlite::Connection db, QString path);
@@ -139,5 +145,10 @@ private:
     mutable sqlite::Connection m_db;
     QString m_path;
 };
+
+// The answers and exams of a progress store file from outside, such as one moved aside: read
+// as an untrusted database (its write-ahead log taken in on a private copy), each record
+// checked as a progress file's line is. Why not, when it cannot be read.
+std::variant<SharedRecords, QString> readStoreFile(const QString& path);
 
 } // namespace progress

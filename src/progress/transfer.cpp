@@ -3,6 +3,7 @@
 
 #include "files/regularfile.h"
 #include "files/stagedfile.h"
+#include "text/text.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@ namespace progress {
 namespace {
 QString countOf(qint64 count, const char* one, const char* many)
 {
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    return text::counted(count, QString::fromLatin1(one), QString::fromLatin1(many));
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "progress/passchance.h"
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
+#include "progress/setaside.h"
 #include "study/classquestions.h"
 #include "study/studywindow.h"
 #include "text/text.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QWidget>
@@ -100,6 +102,8 @@ void Session::setRecorder(progress::Recorder* recorder)
     // The recorder says it once until the folder works again.
     connect(recorder, &progress::Recorder::syncTrouble, this, &Session::tellSyncTrouble,
             Qt::UniqueConnection);
+    connect(recorder, &progress::Recorder::setAsideFound, this, &Session::offerSetAside,
+            Qt::UniqueConnection);
     if (m_started)
         startRecorder();
 }
@@ -107,6 +111,50 @@ void Session::setRecorder(progress::Recorder* recorder)
 void Session::tellSyncTrouble(const QString& message)
 {
     m_dialogs.message(m_mainWindow, message);
+}
+
+void Session::offerSetAside(const QString& path, const QDateTime& movedAt, qint64 answers,
+                            qint64 exams)
+{
+    if (!m_recorder)
+        return;
+    QStringList held;
+    if (answers > 0)
+        held << text::counted(answers, u"answer", u"answers");
+    if (exams > 0)
+        held << text::counted(exams, u"finished exam", u"finished exams");
+    const bool wanted = m_dialogs.ask(
+        m_mainWindow,
+        QStringLiteral("A progress file that was moved aside on %1, \"%2\", holds %3 that your "
+                       "progress does not have. Bring them back into your progress?")
+            .arg(QLocale().toString(movedAt, QLocale::LongFormat), QDir::toNativeSeparators(path),
+                 held.join(QStringLiteral(" and "))));
+    std::variant<progress::Store::MergeCounts, QString> outcome = QString();
+    const std::optional<progress::Fault> fault =
+        m_recorder->withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+            if (wanted)
+                outcome = progress::bringBack(store, path);
+            else
+                return progress::markOffered(store, path);
+            return std::nullopt;
+        });
+    if (fault)
+        return m_faults->tell(*fault);
+    if (!wanted)
+        return;
+    if (const auto* failure = std::get_if<QString>(&outcome)) {
+        m_dialogs.message(m_mainWindow,
+                          QStringLiteral("The records of \"%1\" could not be brought back: %2")
+                              .arg(QDir::toNativeSeparators(path), *failure));
+        return;
+    }
+    const auto& added = std::get<progress::Store::MergeCounts>(outcome);
+    if (m_progress)
+        m_progress->reload();
+    m_dialogs.message(m_mainWindow,
+                      QStringLiteral("Brought back into your progress: %1 and %2.")
+                          .arg(text::counted(added.answersNew, u"answer", u"answers"),
+                               text::counted(added.examsNew, u"finished exam", u"finished exams")));
 }
 
 void Session::started()

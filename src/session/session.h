@@ -117,6 +117,8 @@ private:
     void enableExamMenu();
     void startRecorder();
     void tellSyncTrouble(const QString& message);
+    // Offers the records of a progress file moved aside that the store lacks.
+    void offerSetAside(const QString& path, const QDateTime& movedAt, qint64 answers, qint64 exams);
     void openExamReview(std::size_t examIndex);
     // What the pass chance of the class is as an exam of it begins, in words.
     QString passChanceBefore(QChar element);

@@ -23,7 +23,7 @@ struct ConnectionHandle {
         return {kindOf(code), code,
                 db ? QString::fromUtf8(sqlite3_errmsg(db))
                    : QString::fromUtf8(sqlite3_errstr(code)),
-                expired};
+                expired, db ? sqlite3_system_errno(db) : 0};
     }
 
     sqlite3* db = nullptr;

@@ -32,6 +32,8 @@ struct Error {
     QString message; // SQLite's words for it
     // The connection's deadline had passed when the call failed.
     bool timedOut = false;
+    // The operating system's errno behind an I/O failure (ENOSPC for a full disk), or 0.
+    int systemErrno = 0;
 };
 
 // The kind of SQLite's (extended or primary) result code.

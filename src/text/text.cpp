@@ -108,4 +108,9 @@ QString elided(const QString& s, qsizetype maxLength)
     return s.left(std::max<qsizetype>(characters.position(), 0)) + QChar(0x2026);
 }
 
+QString counted(qint64 count, QStringView one, QStringView many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many).toString();
+}
+
 } // namespace text

@@ -36,4 +36,8 @@ QString withBreakOpportunities(const QString& s);
 // inside a character of several code units. `maxLength` must be at least 2.
 QString elided(const QString& s, qsizetype maxLength);
 
+// The count with its noun in the number it takes: "1 answer", "2 answers", "0 answers". The
+// noun may be several words: counted(1, "weak question", "weak questions").
+QString counted(qint64 count, QStringView one, QStringView many);
+
 } // namespace text

@@ -72,6 +72,8 @@ private slots:
     void unusableStoreIsToldOnce();
     void storeFaultIsToldOverTheWindow();
     void lockIsToldAgainAfterRecovery();
+    void setAsideRecordsAreOffered_data();
+    void setAsideRecordsAreOffered();
 };
 
 void ProgressQuizTest::answersAreRecorded_data()
@@ -224,6 +226,53 @@ void ProgressQuizTest::lockIsToldAgainAfterRecovery()
         QVERIFY2(message.contains(QStringLiteral("kept")), qPrintable(message));
     // Every answer given under the locks is there.
     QCOMPARE(historyOf(recorder).answers.size(), std::size_t(4));
+}
+
+void ProgressQuizTest::setAsideRecordsAreOffered_data()
+{
+    QTest::addColumn<bool>("bringBack");
+    QTest::addRow("brought back") << true;
+    QTest::addRow("left aside") << false;
+}
+
+void ProgressQuizTest::setAsideRecordsAreOffered()
+{
+    QFETCH(bool, bringBack);
+    QTemporaryDir data;
+    const QString aside = data.filePath(QStringLiteral("progress-damaged-20261201-120000.sqlite"));
+    {
+        // A store with two answers was moved aside; the new store holds one of them.
+        std::unique_ptr<progress::Store> old = openStore(data.path());
+        QVERIFY(old);
+        QVERIFY(!old->addAnswers({answer(technician2026(), QStringLiteral("T1A01"), true, 10),
+                                  answer(technician2026(), QStringLiteral("T1A02"), false, 20)}));
+        const std::variant<progress::SharedRecords, Fault> held = old->sharedRecords();
+        old.reset();
+        QVERIFY(QFile::rename(QDir(data.path()).filePath(progress::kProgressFileName), aside));
+        std::unique_ptr<progress::Store> store = openStore(data.path());
+        QVERIFY(store);
+        progress::SharedRecords first = std::get<progress::SharedRecords>(held);
+        first.answers.resize(1);
+        QVERIFY(std::holds_alternative<progress::Store::MergeCounts>(store->merge(first, false)));
+    }
+    for (int start = 0; start < 2; ++start) {
+        progress::Recorder recorder(data.path());
+        quiztest::Quiz quiz;
+        quiz.dialogs.replies = {bringBack};
+        startQuiz(quiz, {}, recorder);
+        recorder.start();
+        recorder.flush();
+        if (start == 0) {
+            QTRY_COMPARE(quiz.dialogs.questions.size(), 1);
+            QVERIFY2(quiz.dialogs.questions.front().contains(QStringLiteral("holds 1 answer that")),
+                     qPrintable(quiz.dialogs.questions.front()));
+        } else {
+            // Offered once, whatever the answer.
+            QCoreApplication::processEvents();
+            QCOMPARE(quiz.dialogs.questions.size(), 0);
+        }
+        QCOMPARE(historyOf(recorder).answers.size(), std::size_t(bringBack ? 2 : 1));
+    }
 }
 
 QTEST_MAIN(ProgressQuizTest)

@@ -440,6 +440,7 @@ private slots:
     void settingsAreKept();
     void forgetEmptiesTheStore();
     void twoCopiesWriteAtOnce();
+    void anotherCopyMakesTheStoreMeanwhile();
     void killedInTransaction_data();
     void killedInTransaction();
     void recorderWritesWhatWasQueued();
@@ -764,6 +765,33 @@ void ProgressStoreTest::twoCopiesWriteAtOnce()
     const QString file = QDir(dir.path()).filePath(progress::kProgressFileName);
     QCOMPARE(integrity(file), QStringLiteral("ok"));
     QCOMPARE(answerCount(file), 2 * kEach);
+}
+
+void ProgressStoreTest::anotherCopyMakesTheStoreMeanwhile()
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(progress::kProgressFileName);
+    std::unique_ptr<progress::Store> other;
+    // The other copy finds no store, makes one and records in it while this copy is between
+    // making its file and writing the format.
+    progress::Store::OpenResult opened =
+        progress::Store::open(dir.path(), progress::kDefaultBusyTimeoutMs, [&] {
+            other = openStore(dir.path());
+            if (other)
+                QVERIFY(!other->addAnswers(
+                    {answer(technician2026(), QStringLiteral("T1A01"), true, 1)}));
+        });
+    QVERIFY(other);
+    auto* first = std::get_if<progress::Store::Opened>(&opened);
+    QVERIFY(first);
+    QVERIFY(!first->notice);
+    QVERIFY(
+        !first->store->addAnswers({answer(technician2026(), QStringLiteral("T1A02"), false, 2)}));
+    QCOMPARE(answerCount(file), 2);
+    // Nothing was moved aside, and the file this copy had started is gone.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({QStringLiteral("progress.sqlite"), QStringLiteral("progress.sqlite-shm"),
+                          QStringLiteral("progress.sqlite-wal")}));
 }
 
 void ProgressStoreTest::killedInTransaction_data()
@@ -1118,16 +1146,19 @@ void ProgressStoreTest::waitingIsBounded()
     QCOMPARE(recordedQuestions(file), given.mid(0, 3));
 }
 
+enum class FullWhen { BeforeTheStoreIsMade, AtStartWithAStore, DuringTheRun };
+
 void ProgressStoreTest::fullDisk_data()
 {
-    QTest::addColumn<bool>("atStartUp");
-    QTest::addRow("full before the store is made") << true;
-    QTest::addRow("fills during the run") << false;
+    QTest::addColumn<FullWhen>("when");
+    QTest::addRow("full before the store is made") << FullWhen::BeforeTheStoreIsMade;
+    QTest::addRow("full at start, the store there") << FullWhen::AtStartWithAStore;
+    QTest::addRow("fills during the run") << FullWhen::DuringTheRun;
 }
 
 void ProgressStoreTest::fullDisk()
 {
-    QFETCH(bool, atStartUp);
+    QFETCH(FullWhen, when);
     QTemporaryDir dir;
     SmallFileSystem disk(dir.path(), 1024);
     if (!disk.isMounted())
@@ -1137,14 +1168,20 @@ void ProgressStoreTest::fullDisk()
     const QString filler = dir.filePath(QStringLiteral("filler"));
     QVERIFY(QDir().mkpath(folder));
     QStringList expected;
+    if (when == FullWhen::AtStartWithAStore) {
+        std::unique_ptr<progress::Store> earlier = openStore(folder);
+        QVERIFY(earlier);
+        expected << QStringLiteral("T1A01");
+        QVERIFY(!earlier->addAnswers({answer(technician2026(), expected.back(), true, 1)}));
+    }
     {
         progress::Recorder recorder(folder);
         Listener listener(recorder);
-        if (atStartUp)
+        if (when != FullWhen::DuringTheRun)
             QVERIFY(fillUp(filler));
         recorder.start();
         recorder.flush();
-        if (!atStartUp) {
+        if (when == FullWhen::DuringTheRun) {
             QVERIFY(listener.told.isEmpty());
             QVERIFY(fillUp(filler));
         }
@@ -1157,7 +1194,7 @@ void ProgressStoreTest::fullDisk()
         QTRY_COMPARE(listener.told.size(), 1);
         const Fault& told = listener.told.front();
         QCOMPARE(told.kind, Fault::Kind::Delayed);
-        QVERIFY2(told.detail.contains(QStringLiteral("full")), qPrintable(told.detail));
+        QVERIFY2(told.detail.contains(QStringLiteral("the disk is full")), qPrintable(told.detail));
         checkFirstErrorText(told);
 
         // Space comes back: everything waiting is written.
