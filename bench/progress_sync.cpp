@@ -13,6 +13,7 @@
 #include "progress/transfer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,11 @@ namespace {
 
 const progress::PoolKey kPool{u'T', QStringLiteral("2026-2030 Technician Class Question Pool"),
                               QDate(2026, 7, 1), QDate(2030, 6, 30)};
+
+progress::RecordLimits nowLimits()
+{
+    return progress::RecordLimits::at(QDateTime::currentMSecsSinceEpoch());
+}
 
 // Processor time of this thread: the figure that a machine busy with other work changes least.
 double threadCpuMs()
@@ -58,7 +64,7 @@ std::unique_ptr<progress::Store> storeWithAnswers(const QString& folder, int cou
                  .arg(QChar(u'A' + n % 6))
                  .arg(n % 13 + 1, 2, 10, QChar(u'0')),
              n % 3 != 0,
-             QDateTime::fromSecsSinceEpoch(1800000000LL + qint64(i) * 300 + seed, Qt::UTC),
+             QDateTime::fromSecsSinceEpoch(1700000000LL + qint64(i) * 300 + seed, Qt::UTC),
              n % 4 == 0 ? progress::AnswerSource::Study : progress::AnswerSource::Quiz});
     }
     if (store->addAnswers(answers))
@@ -89,8 +95,8 @@ void BM_ImportProgressFile(benchmark::State& state)
             state.SkipWithError("the stores cannot be made");
             return;
         }
-        if (again &&
-            !std::holds_alternative<QStringList>(progress::importProgress(*learner, file))) {
+        if (again && !std::holds_alternative<QStringList>(
+                         progress::importProgress(*learner, file, {nowLimits()}))) {
             state.SkipWithError("the file cannot be imported");
             return;
         }
@@ -110,7 +116,8 @@ void BM_ImportProgressFile(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = threadCpuMs();
-        const progress::TransferResult result = progress::importProgress(*store, file);
+        const progress::TransferResult result =
+            progress::importProgress(*store, file, {nowLimits()});
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         cpuMs += threadCpuMs() - cpuStart;
         if (!std::holds_alternative<QStringList>(result)) {
@@ -168,7 +175,8 @@ void BM_SyncFolderAtStart(benchmark::State& state)
             return;
         }
         if (readBefore) {
-            progress::SyncFolder(folder, std::get<QString>(learner->computer())).gather(*learner);
+            progress::SyncFolder(folder, std::get<QString>(learner->computer()))
+                .gather(*learner, nowLimits());
             progress::SyncFolder(folder, std::get<QString>(learner->computer())).share(*learner);
         }
     }
@@ -184,7 +192,7 @@ void BM_SyncFolderAtStart(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = threadCpuMs();
-        const auto gathered = sync.gather(*store);
+        const auto gathered = sync.gather(*store, nowLimits());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         cpuMs += threadCpuMs() - cpuStart;
         if (!std::holds_alternative<progress::SyncFolder::Gathered>(gathered)) {

@@ -5,6 +5,7 @@
 #include "pool/datafolder.h"
 #include "progress/transfer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,15 +31,18 @@ int progressCommand(const QStringList& arguments)
     }
     progress::Store::OpenResult opened = progress::Store::open(folder);
     if (const auto* fault = std::get_if<progress::Fault>(&opened)) {
-        printError(fault->message());
+        printError(fault->brief());
         return kFailed;
     }
     progress::Store::Opened& store = std::get<progress::Store::Opened>(opened);
     if (store.notice)
-        printError(store.notice->message());
-    const progress::TransferResult result = action == u"export"
-                                                ? progress::exportProgress(*store.store, file)
-                                                : progress::importProgress(*store.store, file);
+        printError(store.notice->brief());
+    const progress::TransferResult result =
+        action == u"export"
+            ? progress::exportProgress(*store.store, file)
+            : progress::importProgress(
+                  *store.store, file,
+                  {progress::RecordLimits::at(QDateTime::currentMSecsSinceEpoch())});
     if (const auto* failure = std::get_if<QString>(&result)) {
         printError(*failure);
         return kFailed;

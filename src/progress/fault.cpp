@@ -37,4 +37,22 @@ QString Fault::message() const
         .arg(path, detail);
 }
 
+QString Fault::brief() const
+{
+    switch (kind) {
+    case Kind::MovedAside:
+        return QStringLiteral("%1: moved aside as %2 (%3); a new progress file was started")
+            .arg(path, detail, cause.isEmpty() ? QStringLiteral("it was damaged") : cause);
+    case Kind::NewerVersion:
+        return QStringLiteral("%1: written by a newer version of Vorpella (%2); left as it is")
+            .arg(path, detail);
+    case Kind::Delayed:
+        return QStringLiteral("%1: cannot be written just now (%2)").arg(path, detail);
+    case Kind::Unwritable:
+    case Kind::Failed:
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(path, detail);
+}
+
 } // namespace progress

@@ -35,7 +35,10 @@ struct Fault {
 
     // Whether recording goes on after it.
     bool stopsRecording() const { return kind == Kind::Unwritable || kind == Kind::NewerVersion; }
+    // In a window's words, as sentences.
     QString message() const;
+    // On one line, as a command prints it: "FILE: what is wrong".
+    QString brief() const;
 };
 
 } // namespace progress

@@ -3,6 +3,7 @@
 
 #include "files/regularfile.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +19,6 @@ const QLatin1StringView kFormatName("vorpella-progress");
 // Widest lengths of the texts a line carries; a real pool title has about 40 characters.
 constexpr qsizetype kMaxQuestionChars = 32;
 constexpr qsizetype kMaxTitleChars = 200;
-constexpr std::size_t kMaxExamQuestions = 200;
 // JSON numbers are doubles: integers are exact up to 2^53.
 constexpr double kLargestExactInteger = 9007199254740992.0;
 
@@ -156,6 +156,24 @@ std::optional<QDate> dateFrom(const QJsonValue& value)
     return date;
 }
 
+// The classes of the pools: Technician, General and Extra, and the Novice and Advanced
+// classes of old pools, which the program still reads.
+bool isKnownElement(QChar element)
+{
+    return QStringView(u"TGENA").contains(element);
+}
+
+// The most questions a practice exam of the class asks: one from each group of its pool.
+std::size_t examQuestionsAtMost(QChar element)
+{
+    return element == u'T' || element == u'G' ? 35 : 50;
+}
+
+bool withinLimits(qint64 atMs, const RecordLimits& limits)
+{
+    return atMs >= limits.earliestMs && atMs <= limits.latestMs;
+}
+
 std::optional<PoolKey> poolFrom(const QJsonValue& value)
 {
     const QJsonArray parts = value.toArray();
@@ -166,13 +184,16 @@ std::optional<PoolKey> poolFrom(const QJsonValue& value)
     const std::optional<QDate> from = dateFrom(parts[2]);
     const std::optional<QDate> to = dateFrom(parts[3]);
     // The title is shown as plain text, whatever it holds.
-    if (element.size() > 1 || !isPlainText(element, 1) || title.size() > kMaxTitleChars || !from ||
-        !to)
+    if (element.size() != 1 || !isKnownElement(element.at(0)) || title.size() > kMaxTitleChars ||
+        !from || !to)
         return std::nullopt;
-    return PoolKey{element.isEmpty() ? QChar() : element.at(0), title, *from, *to};
+    // A period that ends before it begins is no pool's.
+    if (from->isValid() && to->isValid() && *to < *from)
+        return std::nullopt;
+    return PoolKey{element.at(0), title, *from, *to};
 }
 
-bool readAnswer(const QJsonObject& line, SharedRecords& into)
+bool readAnswer(const QJsonObject& line, const RecordLimits& limits, SharedRecords& into)
 {
     const std::optional<RecordId> id = idFrom(line.value(u"answer"));
     const std::optional<PoolKey> pool = poolFrom(line.value(u"pool"));
@@ -180,13 +201,14 @@ bool readAnswer(const QJsonObject& line, SharedRecords& into)
     const QJsonValue correct = line.value(u"correct");
     const std::optional<qint64> at = timeFrom(line.value(u"at"));
     const std::optional<AnswerSource> source = sourceFrom(line.value(u"source").toString());
-    if (!id || !pool || !question || !correct.isBool() || !at || !source)
+    if (!id || !pool || !question || !correct.isBool() || !at || !source ||
+        !withinLimits(*at, limits))
         return false;
     into.answers.push_back({*id, into.poolIndex(*pool), *question, correct.toBool(), *at, *source});
     return true;
 }
 
-bool readExam(const QJsonObject& line, SharedRecords& into)
+bool readExam(const QJsonObject& line, const RecordLimits& limits, SharedRecords& into)
 {
     const std::optional<RecordId> id = idFrom(line.value(u"exam"));
     const std::optional<PoolKey> pool = poolFrom(line.value(u"pool"));
@@ -195,7 +217,9 @@ bool readExam(const QJsonObject& line, SharedRecords& into)
     const QJsonValue questionsValue = line.value(u"questions");
     const QJsonArray questions = questionsValue.toArray();
     if (!id || !pool || !at || !passMark || !questionsValue.isArray() ||
-        std::size_t(questions.size()) > kMaxExamQuestions)
+        !withinLimits(*at, limits) || questions.isEmpty() ||
+        std::size_t(questions.size()) > examQuestionsAtMost(pool->element) || *passMark < 1 ||
+        *passMark > questions.size())
         return false;
     SharedRecords::Exam exam{*id, 0, *at, int(*passMark), {}, {}};
     for (const QJsonValue& value : questions) {
@@ -250,7 +274,8 @@ bool skip(QByteArrayView line, qsizetype& at, QByteArrayView expected)
 // are nearly all of a file, and parsing each line in general takes most of an import's time.
 // A line in any other form (other order of fields, escapes, spaces) is left to the general
 // parser, which checks the same.
-bool readAnswerQuickly(QByteArrayView line, SharedRecords& into, PoolCache& cache)
+bool readAnswerQuickly(QByteArrayView line, const RecordLimits& limits, SharedRecords& into,
+                       PoolCache& cache)
 {
     qsizetype at = 0;
     if (!skip(line, at, "{\"answer\":"))
@@ -298,8 +323,7 @@ bool readAnswerQuickly(QByteArrayView line, SharedRecords& into, PoolCache& cach
     bool numberOk = false;
     const qint64 answeredAt =
         line.sliced(digitsStart, at - digitsStart).toByteArray().toLongLong(&numberOk);
-    if (!numberOk || double(answeredAt) > kLargestExactInteger ||
-        double(answeredAt) < -kLargestExactInteger)
+    if (!numberOk || !withinLimits(answeredAt, limits))
         return false;
     if (!skip(line, at, ",\"source\":"))
         return false;
@@ -313,11 +337,12 @@ bool readAnswerQuickly(QByteArrayView line, SharedRecords& into, PoolCache& cach
     return true;
 }
 
-bool readLine(QByteArrayView line, SharedRecords& into, PoolCache& cache)
+bool readLine(QByteArrayView line, const RecordLimits& limits, SharedRecords& into,
+              PoolCache& cache)
 {
     if (line.size() > kMaxProgressLineBytes)
         return false;
-    if (readAnswerQuickly(line, into, cache))
+    if (readAnswerQuickly(line, limits, into, cache))
         return true;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
@@ -325,9 +350,9 @@ bool readLine(QByteArrayView line, SharedRecords& into, PoolCache& cache)
         return false;
     const QJsonObject object = document.object();
     if (object.contains(u"answer"))
-        return readAnswer(object, into);
+        return readAnswer(object, limits, into);
     if (object.contains(u"exam"))
-        return readExam(object, into);
+        return readExam(object, limits, into);
     return false;
 }
 
@@ -427,7 +452,13 @@ std::variant<ProgressFileHeader, QString> readProgressFileHeader(QByteArrayView 
     return ProgressFileHeader{int(*version), computer};
 }
 
-void readProgressLines(QByteArrayView bytes, ProgressLines& into)
+RecordLimits RecordLimits::at(qint64 nowMs)
+{
+    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+    return {QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(), nowMs + kDayMs};
+}
+
+void readProgressLines(QByteArrayView bytes, const RecordLimits& limits, ProgressLines& into)
 {
     PoolCache cache;
     qsizetype start = 0;
@@ -436,7 +467,7 @@ void readProgressLines(QByteArrayView bytes, ProgressLines& into)
         if (end < 0)
             break;
         const QByteArrayView line = bytes.sliced(start, end - start).trimmed();
-        if (!line.isEmpty() && !readLine(line, into.records, cache))
+        if (!line.isEmpty() && !readLine(line, limits, into.records, cache))
             ++into.damagedLines;
         start = end + 1;
     }
@@ -444,7 +475,8 @@ void readProgressLines(QByteArrayView bytes, ProgressLines& into)
     into.unfinishedBytes = bytes.size() - start;
 }
 
-std::variant<ProgressFile, QString> readProgressBytes(QByteArrayView bytes)
+std::variant<ProgressFile, QString>
+readProgressBytes(QByteArrayView bytes, const RecordLimits& limits, const ReadingProgress& progress)
 {
     const qsizetype headerEnd = bytes.indexOf('\n');
     const std::variant<ProgressFileHeader, QString> header =
@@ -455,24 +487,42 @@ std::variant<ProgressFile, QString> readProgressBytes(QByteArrayView bytes)
     if (headerEnd < 0)
         return file;
     file.lines.wholeBytes = headerEnd + 1;
-    readProgressLines(bytes.sliced(headerEnd + 1), file.lines);
+    // In slices that end at a line's end, so that the reading can be followed and stopped.
+    constexpr qsizetype kSliceBytes = 4 << 20;
+    qsizetype start = headerEnd + 1;
+    while (start < bytes.size()) {
+        qsizetype end = std::min(bytes.size(), start + kSliceBytes);
+        if (end < bytes.size()) {
+            const qsizetype lineEnd = bytes.indexOf('\n', end - 1);
+            end = lineEnd < 0 ? bytes.size() : lineEnd + 1;
+        }
+        readProgressLines(bytes.sliced(start, end - start), limits, file.lines);
+        start = file.lines.wholeBytes;
+        if (file.lines.unfinishedBytes > 0)
+            break;
+        if (progress && !progress(double(start) / double(bytes.size()))) {
+            file.stopped = true;
+            return file;
+        }
+    }
     if (file.lines.unfinishedBytes > 0) {
         // The file is all there is: a last line without its end is read when it is whole,
         // and counted as damaged when it was cut short.
         const qsizetype whole = file.lines.wholeBytes;
-        readProgressLines(bytes.sliced(whole).toByteArray() + '\n', file.lines);
+        readProgressLines(bytes.sliced(whole).toByteArray() + '\n', limits, file.lines);
         file.lines.wholeBytes = bytes.size();
         file.lines.unfinishedBytes = 0;
     }
     return file;
 }
 
-std::variant<ProgressFile, QString> readProgressFile(const QString& path)
+std::variant<ProgressFile, QString>
+readProgressFile(const QString& path, const RecordLimits& limits, const ReadingProgress& progress)
 {
     std::variant<QByteArray, QString> bytes = files::readRegularFile(path, kMaxProgressFileBytes);
     if (const auto* refusal = std::get_if<QString>(&bytes))
         return *refusal;
-    return readProgressBytes(std::get<QByteArray>(bytes));
+    return readProgressBytes(std::get<QByteArray>(bytes), limits, progress);
 }
 
 } // namespace progress

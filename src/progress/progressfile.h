@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -79,9 +80,20 @@ struct ProgressLines {
     qsizetype unfinishedBytes = 0;
 };
 
+// What a record must be to be taken from a file, beyond its form: a time from 2000 on and at
+// most a day after now (another computer's clock may be a little off; an answer dated years
+// ahead would stay the latest for ever), a class the program knows, an exam of at least one
+// question and at most its class's exam, with a pass mark among its questions.
+struct RecordLimits {
+    qint64 earliestMs = 0;
+    qint64 latestMs = 0;
+    // The limits for a file read when the clock says `nowMs` (UTC milliseconds).
+    static RecordLimits at(qint64 nowMs);
+};
+
 // Reads the whole lines of `bytes`, which start at a line's beginning after the header, into
-// `into`; a damaged line is counted and passed over.
-void readProgressLines(QByteArrayView bytes, ProgressLines& into);
+// `into`; a damaged line, or one beyond the limits, is counted and passed over.
+void readProgressLines(QByteArrayView bytes, const RecordLimits& limits, ProgressLines& into);
 
 // A progress file read from its start: its header, and its lines. The file is taken as
 // complete: a last line without its end is read when it is whole, and counts as damaged when
@@ -89,11 +101,19 @@ void readProgressLines(QByteArrayView bytes, ProgressLines& into);
 struct ProgressFile {
     ProgressFileHeader header;
     ProgressLines lines;
+    // The reading was stopped (see ReadingProgress) before the end: the lines are not all read.
+    bool stopped = false;
 };
+// Told the share of a file read so far (0 to 1) now and then; false stops the reading.
+using ReadingProgress = std::function<bool(double share)>;
 // The file's contents, or why it is refused: not a progress file, a newer format, no regular
 // file, larger than kMaxProgressFileBytes, unreadable. A reason that completes "FILE: …".
-std::variant<ProgressFile, QString> readProgressFile(const QString& path);
-std::variant<ProgressFile, QString> readProgressBytes(QByteArrayView bytes);
+std::variant<ProgressFile, QString> readProgressFile(const QString& path,
+                                                     const RecordLimits& limits,
+                                                     const ReadingProgress& progress = {});
+std::variant<ProgressFile, QString> readProgressBytes(QByteArrayView bytes,
+                                                      const RecordLimits& limits,
+                                                      const ReadingProgress& progress = {});
 
 // Far beyond a lifetime of study (a million answers take about 200 MiB), and keeps a wrong
 // file from filling the memory.

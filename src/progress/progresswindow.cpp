@@ -22,23 +22,30 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -766,12 +773,12 @@ namespace {
 // The transfer on the recording thread; its report, or why it failed.
 progress::TransferResult
 transfer(progress::Recorder& recorder,
-         progress::TransferResult (*what)(progress::Store&, const QString&), const QString& path)
+         const std::function<progress::TransferResult(progress::Store&)>& what)
 {
     progress::TransferResult result;
     if (const std::optional<progress::Fault> fault =
             recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
-                result = what(store, path);
+                result = what(store);
                 return std::nullopt;
             })) {
         return fault->message();
@@ -788,7 +795,8 @@ void frmProgress::exportProgress()
     const QString path = m_dialogs.saveFileName(this, QStringLiteral("Export Progress"), suggested);
     if (path.isEmpty())
         return;
-    const progress::TransferResult result = transfer(m_recorder, progress::exportProgress, path);
+    const progress::TransferResult result = transfer(
+        m_recorder, [&](progress::Store& store) { return progress::exportProgress(store, path); });
     if (const auto* failure = std::get_if<QString>(&result)) {
         m_dialogs.message(this, QStringLiteral("Nothing was exported. %1").arg(*failure));
         return;
@@ -802,7 +810,44 @@ void frmProgress::importProgress()
     const QString path = m_dialogs.openFileName(this, QStringLiteral("Import Progress"), QString());
     if (path.isEmpty())
         return;
-    const progress::TransferResult result = transfer(m_recorder, progress::importProgress, path);
+    // A large file takes a while: the window shows how far it is and may stop it, while the
+    // recording thread reads and adds it.
+    QProgressDialog shown(QString(), QStringLiteral("Cancel"), 0, 1000, this);
+    shown.setObjectName(QStringLiteral("importProgressDialog"));
+    shown.setLabel(window::plainLabel(
+        &shown, "importProgressDialogText",
+        QStringLiteral("Importing \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName())));
+    shown.setWindowTitle(QString::fromLatin1(window::kApplicationTitle));
+    shown.setWindowModality(Qt::WindowModal);
+    shown.setMinimumDuration(500);
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    progress::TransferResult result;
+    const progress::ImportControl control{
+        progress::RecordLimits::at(QDateTime::currentMSecsSinceEpoch()), [&](double share) {
+            done = int(share * 1000);
+            return !stop;
+        }};
+    QEventLoop waiting;
+    std::thread worker([&] {
+        result = transfer(m_recorder, [&](progress::Store& store) {
+            return progress::importProgress(store, path, control);
+        });
+        finished = true;
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, &shown, [&] {
+        shown.setValue(done);
+        if (shown.wasCanceled())
+            stop = true;
+    });
+    follow.start(50);
+    if (!finished)
+        waiting.exec();
+    worker.join();
+    shown.close();
     if (const auto* failure = std::get_if<QString>(&result)) {
         m_dialogs.message(this, QStringLiteral("Nothing was imported. %1").arg(*failure));
         return;

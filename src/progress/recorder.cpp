@@ -396,7 +396,8 @@ void Recorder::gatherSyncFolder()
 {
     if (!m_sync || !m_store)
         return;
-    const std::variant<SyncFolder::Gathered, QString> read = m_sync->gather(*m_store);
+    const std::variant<SyncFolder::Gathered, QString> read =
+        m_sync->gather(*m_store, RecordLimits::at(QDateTime::currentMSecsSinceEpoch()));
     if (const auto* failure = std::get_if<QString>(&read)) {
         tellSyncTrouble(*failure);
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setaside.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -57,7 +58,7 @@ std::variant<Store::MergeCounts, QString> bringBack(Store& store, const QString&
     if (const auto* failure = std::get_if<QString>(&records))
         return *failure;
     const std::variant<Store::MergeCounts, Fault> merged =
-        store.merge(std::get<SharedRecords>(records), false);
+        store.merge(std::get<SharedRecords>(records), {});
     if (const auto* fault = std::get_if<Fault>(&merged))
         return fault->message();
     if (const std::optional<Fault> fault = markOffered(store, path))

@@ -732,6 +732,21 @@ std::optional<Fault> Store::setSetting(const QString& name, const QString& value
     return std::nullopt;
 }
 
+std::variant<std::map<QString, QString>, Fault>
+Store::settingsStartingWith(const QString& prefix) const
+{
+    // Compared as text, not as a LIKE pattern: the prefix may hold % or _.
+    Statement rows =
+        m_db.prepare("SELECT name, value FROM settings WHERE substr(name, 1, length(?1)) = ?1");
+    rows.bindText(1, prefix);
+    std::map<QString, QString> found;
+    while (rows.step())
+        found.emplace(rows.columnText(0), rows.columnText(1));
+    if (rows.error())
+        return failure(*rows.error());
+    return found;
+}
+
 std::optional<Fault> Store::forget()
 {
     Transaction transaction(m_db);
@@ -938,8 +953,9 @@ std::optional<Fault> Store::markNothingInSyncFolder()
 }
 
 std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& records,
-                                                     bool inSyncFolder)
+                                                     const MergeOptions& options)
 {
+    const bool inSyncFolder = options.inSyncFolder;
     // A large merge touches every page of the indexes on answers: with SQLite's usual cache of
     // 2 MiB it would write pages out and read them back thousands of times.
     m_db.exec("PRAGMA cache_size = -65536");
@@ -980,10 +996,26 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
         addAnswer.bindInt(8, inSyncFolder ? 1 : 0);
         return addAnswer.run();
     };
-    // The identities held already, looked up in memory: most of a file read again, or of a
+    // The identities held already. A few records are looked up one by one; for many, the
+    // store's identities are read into memory once: most of a file read again, or of a
     // computer's file read by the others, is known.
-    std::unordered_set<RecordId, RecordIdHash> known;
-    if (!records.answers.empty()) {
+    std::vector<const SharedRecords::Answer*> fresh;
+    constexpr std::size_t kLookedUpOneByOne = 2000;
+    if (records.answers.size() <= kLookedUpOneByOne) {
+        Statement find = m_db.prepare("SELECT 1 FROM answers WHERE stable_id = ?1");
+        std::unordered_set<RecordId, RecordIdHash> given;
+        for (const SharedRecords::Answer& answer : records.answers) {
+            if (!given.insert(answer.id).second)
+                continue;
+            find.bindBlob(1, answer.id.bytes());
+            if (!find.step())
+                fresh.push_back(&answer);
+            if (const std::optional<Error> error = find.error())
+                return failure(*error);
+            find.reset();
+        }
+    } else {
+        std::unordered_set<RecordId, RecordIdHash> known;
         Statement ids = m_db.prepare("SELECT stable_id FROM answers");
         while (ids.step()) {
             if (const std::optional<RecordId> id = RecordId::fromBytes(ids.columnBlob(0)))
@@ -991,11 +1023,10 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
         }
         if (ids.error())
             return failure(*ids.error());
-    }
-    std::vector<const SharedRecords::Answer*> fresh;
-    for (const SharedRecords::Answer& answer : records.answers) {
-        if (known.insert(answer.id).second)
-            fresh.push_back(&answer);
+        for (const SharedRecords::Answer& answer : records.answers) {
+            if (known.insert(answer.id).second)
+                fresh.push_back(&answer);
+        }
     }
     // In the order of the index by question, the inserts visit its pages one after another
     // instead of at random: the costliest of the indexes to add to.
@@ -1003,11 +1034,19 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
         return std::tie(a->pool, a->question, a->answeredAtMs) <
                std::tie(b->pool, b->question, b->answeredAtMs);
     });
-    for (const SharedRecords::Answer* answer : fresh) {
+    const double work = double(fresh.size() + records.exams.size()) + 1;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const SharedRecords::Answer* answer = fresh[i];
         if (const std::optional<Error> error =
                 add(poolIds.at(std::size_t(answer->pool)), answer->question, answer->correct,
                     answer->answeredAtMs, answer->source, 0, answer->id))
             return failure(*error);
+        // Stopped: the transaction is rolled back as it goes.
+        if (options.goOn && i % 4096 == 4095 && !options.goOn(double(i) / work)) {
+            MergeCounts stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
     }
     counts.answersNew = qint64(fresh.size());
 
@@ -1042,6 +1081,10 @@ std::variant<Store::MergeCounts, Fault> Store::merge(const SharedRecords& record
                 }))
             return failure(*error);
         ++counts.examsNew;
+    }
+    for (const auto& [name, value] : options.settings) {
+        if (std::optional<Fault> fault = setSetting(name, value))
+            return *fault;
     }
     if (auto error = transaction.commit())
         return failure(*error);
@@ -1110,7 +1153,7 @@ std::variant<SharedRecords, QString> readStoreFile(const QString& path)
     QByteArray lines;
     appendProgressLines(found, lines);
     ProgressLines checked;
-    readProgressLines(lines, checked);
+    readProgressLines(lines, RecordLimits::at(QDateTime::currentMSecsSinceEpoch()), checked);
     return std::move(checked.records);
 }
 

@@ -7,6 +7,7 @@
 #include "sqlite/connection.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -96,6 +97,9 @@ public:
     // set reads as the empty text.
     std::variant<QString, Fault> setting(const QString& name) const;
     std::optional<Fault> setSetting(const QString& name, const QString& value);
+    // Every choice whose name starts with `prefix`, by name.
+    std::variant<std::map<QString, QString>, Fault>
+    settingsStartingWith(const QString& prefix) const;
     // Empties the store of answers and exams; its schema and settings stay.
     std::optional<Fault> forget();
 
@@ -124,12 +128,24 @@ public:
         qint64 answersNew = 0;
         qint64 examsRead = 0;
         qint64 examsNew = 0;
+        // The merge was stopped (MergeOptions::goOn) and added nothing.
+        bool stopped = false;
         MergeCounts& operator+=(const MergeCounts& other);
     };
+    struct MergeOptions {
+        // The records came from the sync folder, which therefore needs no copy of them from
+        // this computer.
+        bool inSyncFolder = false;
+        // Choices written in the same transaction (where a read of the sync folder reached).
+        std::vector<std::pair<QString, QString>> settings = {};
+        // Told the share of the records added so far; false stops the merge, which then adds
+        // nothing.
+        std::function<bool(double share)> goOn = {};
+    };
     // Adds the answers and exams that the store does not hold yet, known by their identities,
-    // in one transaction; a record given twice is added once. `inSyncFolder` says that they
-    // came from the sync folder, which therefore needs no copy of them from this computer.
-    std::variant<MergeCounts, Fault> merge(const SharedRecords& records, bool inSyncFolder);
+    // in one transaction; a record given twice is added once.
+    std::variant<MergeCounts, Fault> merge(const SharedRecords& records,
+                                           const MergeOptions& options);
     // What a merge of the records would add, without adding it.
     std::variant<MergeCounts, Fault> countNew(const SharedRecords& records) const;
 

@@ -43,10 +43,11 @@ public:
         QStringList refused;
     };
     // Reads into the store what the other computers' files hold beyond the point the last
-    // read reached (kept in the store's settings, so that a start reads only what is new).
-    // A line still being written is left for the next read. Why the folder cannot be read,
-    // if it cannot.
-    std::variant<Gathered, QString> gather(Store& store);
+    // read reached (kept in the store's settings, so that a start reads only what is new), in
+    // one merge (more for a folder of very many records). A line still being written is left
+    // for the next read; one longer than any record is passed over once. Records beyond the
+    // limits are counted as damaged lines. Why the folder cannot be read, if it cannot.
+    std::variant<Gathered, QString> gather(Store& store, const RecordLimits& limits);
 
 private:
     QString m_folder;

@@ -6,6 +6,7 @@
 #include "text/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace progress {
@@ -35,13 +36,32 @@ QString damagedLinesReport(qint64 lines)
         .arg(countOf(lines, "damaged line was", "damaged lines were"));
 }
 
+namespace {
+// Why the export may not write to `path`, or nothing.
+std::optional<QString> exportRefusal(const Store& store, const QString& path)
+{
+    // Replacing the store, or a log SQLite keeps beside it, with the export would lose it.
+    if (files::sameFile(path, store.filePath()))
+        return QStringLiteral("it is the progress file itself");
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString log = store.filePath() + QLatin1String(suffix);
+        if (files::sameFile(path, log) ||
+            (!target.isEmpty() && target == QFileInfo(log).absoluteFilePath()) ||
+            QFileInfo(path).absoluteFilePath() == QFileInfo(log).absoluteFilePath())
+            return QStringLiteral("it is a log that belongs to the progress file");
+    }
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return files::notRegularReason(info.st_mode);
+    return std::nullopt;
+}
+} // namespace
+
 TransferResult exportProgress(Store& store, const QString& path)
 {
-    // Replacing the store with its export would lose it.
-    if (files::sameFile(path, store.filePath()))
-        return QStringLiteral("Your progress cannot be written to \"%1\": it is the progress "
-                              "file itself.")
-            .arg(path);
+    if (const std::optional<QString> refusal = exportRefusal(store, path))
+        return QStringLiteral("Your progress cannot be written to \"%1\": %2.").arg(path, *refusal);
     const std::variant<QString, Fault> computer = store.computer();
     if (const auto* fault = std::get_if<Fault>(&computer))
         return fault->message();
@@ -61,15 +81,31 @@ TransferResult exportProgress(Store& store, const QString& path)
             .arg(countOf(qint64(records.exams.size()), "finished exam", "finished exams"))};
 }
 
-TransferResult importProgress(Store& store, const QString& path)
+TransferResult importProgress(Store& store, const QString& path, const ImportControl& control)
 {
-    const std::variant<ProgressFile, QString> file = readProgressFile(path);
+    const QString stopped = QStringLiteral("The import was stopped; nothing was added.");
+    // Reading the file takes about half the time of an import, adding its records the rest.
+    constexpr double kReadingShare = 0.5;
+    const std::variant<ProgressFile, QString> file =
+        readProgressFile(path, control.limits, [&](double share) {
+            return !control.goOn || control.goOn(share * kReadingShare);
+        });
     if (const auto* refusal = std::get_if<QString>(&file))
         return QStringLiteral("\"%1\" cannot be imported: %2.").arg(path, *refusal);
+    if (std::get<ProgressFile>(file).stopped)
+        return stopped;
     const ProgressLines& lines = std::get<ProgressFile>(file).lines;
-    const std::variant<Store::MergeCounts, Fault> merged = store.merge(lines.records, false);
+    Store::MergeOptions options;
+    if (control.goOn) {
+        options.goOn = [&](double share) {
+            return control.goOn(kReadingShare + share * (1 - kReadingShare));
+        };
+    }
+    const std::variant<Store::MergeCounts, Fault> merged = store.merge(lines.records, options);
     if (const auto* fault = std::get_if<Fault>(&merged))
         return fault->message();
+    if (std::get<Store::MergeCounts>(merged).stopped)
+        return stopped;
     QStringList report = mergeReport(std::get<Store::MergeCounts>(merged));
     if (const QString damaged = damagedLinesReport(lines.damagedLines); !damaged.isEmpty())
         report.append(damaged);

@@ -41,11 +41,18 @@ inline QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A time of the tests: `seconds` after the start of 2026, a time a progress file may give.
+inline QDateTime testTime(qint64 seconds)
+{
+    constexpr qint64 kStartOf2026 = 1767225600;
+    return QDateTime::fromSecsSinceEpoch(kStartOf2026 + seconds, Qt::UTC);
+}
+
 inline progress::AnswerRecord answer(const progress::PoolKey& pool, const QString& number,
                                      bool correct, qint64 atSeconds,
                                      progress::AnswerSource source = progress::AnswerSource::Quiz)
 {
-    return {pool, number, correct, QDateTime::fromSecsSinceEpoch(atSeconds, Qt::UTC), source};
+    return {pool, number, correct, testTime(atSeconds), source};
 }
 
 inline progress::PoolKey technician2026()
@@ -58,6 +65,12 @@ inline progress::PoolKey technician2022()
 {
     return {u'T', QStringLiteral("2022-2026 Technician Class Question Pool"), QDate(2022, 7, 1),
             QDate(2026, 6, 30)};
+}
+
+// The limits on the records a file gives, for a file read now.
+inline progress::RecordLimits nowLimits()
+{
+    return progress::RecordLimits::at(QDateTime::currentMSecsSinceEpoch());
 }
 
 // Opens the store, failing the test when it cannot.

@@ -37,7 +37,7 @@ struct Fixture {
             }));
             QVERIFY(
                 !store->addExam({technician2026(),
-                                 QDateTime::fromSecsSinceEpoch(600, Qt::UTC),
+                                 testTime(600),
                                  {{QStringLiteral("T1A03"), 1, 1}, {QStringLiteral("T2B01"), 2, 3}},
                                  2}));
         }
@@ -79,10 +79,8 @@ QString otherComputersFile(const QString& folder, int answers)
     std::vector<progress::AnswerRecord> records;
     for (int i = 0; i < answers; ++i)
         records.push_back(answer(technician2026(), QStringLiteral("T1A03"), i % 2 == 0, 1000 + i));
-    if (store->addAnswers(records) || store->addExam({technician2026(),
-                                                      QDateTime::fromSecsSinceEpoch(2000, Qt::UTC),
-                                                      {{QStringLiteral("T1A02"), 2, 2}},
-                                                      1}))
+    if (store->addAnswers(records) ||
+        store->addExam({technician2026(), testTime(2000), {{QStringLiteral("T1A02"), 2, 2}}, 1}))
         return {};
     const QString path = QDir(folder).filePath(QStringLiteral("other.jsonl"));
     if (!std::holds_alternative<QStringList>(progress::exportProgress(*store, path)))
@@ -119,7 +117,7 @@ void ProgressFileWindowTest::exportWritesEverything()
     QTemporaryDir empty;
     std::unique_ptr<progress::Store> store = openStore(empty.path());
     QVERIFY(store);
-    QCOMPARE(std::get<QStringList>(progress::importProgress(*store, path)),
+    QCOMPARE(std::get<QStringList>(progress::importProgress(*store, path, {nowLimits()})),
              (QStringList{QStringLiteral("3 answers read, 3 new"),
                           QStringLiteral("1 finished exam read, 1 new")}));
     QCOMPARE(std::get<progress::History>(store->history()).answers.size(), f.answersShown());
@@ -217,7 +215,8 @@ void ProgressFileWindowTest::syncFolderIsChosenAndUsed()
         return std::optional<Fault>();
     });
     const QString own = folder.filePath(QStringLiteral("vorpella-progress-%1.jsonl").arg(computer));
-    const std::variant<progress::ProgressFile, QString> read = progress::readProgressFile(own);
+    const std::variant<progress::ProgressFile, QString> read =
+        progress::readProgressFile(own, nowLimits());
     QVERIFY(std::holds_alternative<progress::ProgressFile>(read));
     QCOMPARE(std::get<progress::ProgressFile>(read).lines.records.answers.size(), std::size_t(3));
     QCOMPARE(std::get<progress::ProgressFile>(read).lines.records.exams.size(), std::size_t(1));

@@ -253,7 +253,7 @@ void ProgressQuizTest::setAsideRecordsAreOffered()
         QVERIFY(store);
         progress::SharedRecords first = std::get<progress::SharedRecords>(held);
         first.answers.resize(1);
-        QVERIFY(std::holds_alternative<progress::Store::MergeCounts>(store->merge(first, false)));
+        QVERIFY(std::holds_alternative<progress::Store::MergeCounts>(store->merge(first, {})));
     }
     for (int start = 0; start < 2; ++start) {
         progress::Recorder recorder(data.path());

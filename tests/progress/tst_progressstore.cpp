@@ -700,17 +700,15 @@ void ProgressStoreTest::answersOfOnePool()
                progress::AnswerSource::Study),
         answer(progress::PoolKey::unknownPeriod(u'T'), QStringLiteral("T3C01"), true, 50),
     }));
-    QVERIFY(!store->addExam({technician2026(),
-                             QDateTime::fromSecsSinceEpoch(200, Qt::UTC),
-                             {{QStringLiteral("T5A02"), 0, 2}},
-                             1}));
+    QVERIFY(
+        !store->addExam({technician2026(), testTime(200), {{QStringLiteral("T5A02"), 0, 2}}, 1}));
     const auto read = store->answersOf(technician2026());
     QVERIFY(std::holds_alternative<std::vector<progress::Store::PoolAnswer>>(read));
     QStringList got;
     for (const progress::Store::PoolAnswer& a : std::get<0>(read)) {
         got << QStringLiteral("%1 %2 %3")
                    .arg(a.question, a.correct ? QStringLiteral("right") : QStringLiteral("wrong"))
-                   .arg(a.answeredAtMs / 1000);
+                   .arg(a.answeredAtMs / 1000 - testTime(0).toSecsSinceEpoch());
     }
     QCOMPARE(got, (QStringList{"T2B03 wrong 100", "T5A02 wrong 200", "T1A01 right 300"}));
     QVERIFY(std::get<0>(store->answersOf(progress::PoolKey::unknownPeriod(u'E'))).empty());

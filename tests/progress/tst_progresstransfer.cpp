@@ -4,7 +4,9 @@
 #include "progress/transfer.h"
 #include "progresstest.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -35,7 +37,7 @@ struct Computer {
 progress::ExamRecord exam(const progress::PoolKey& pool, qint64 atSeconds,
                           std::vector<progress::ExamQuestion> questions)
 {
-    return {pool, QDateTime::fromSecsSinceEpoch(atSeconds, Qt::UTC), std::move(questions), 2};
+    return {pool, testTime(atSeconds), std::move(questions), 1};
 }
 
 // Everything a store holds, a line a record, in a fixed order: two stores that hold the same
@@ -76,7 +78,7 @@ QStringList contents(Store& store)
 
 QStringList imported(Store& store, const QString& path)
 {
-    const progress::TransferResult result = progress::importProgress(store, path);
+    const progress::TransferResult result = progress::importProgress(store, path, {nowLimits()});
     if (const auto* failure = std::get_if<QString>(&result))
         return {*failure};
     return std::get<QStringList>(result);
@@ -132,6 +134,11 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void textsSurviveTheFile();
+    void impossibleRecordsAreSkipped_data();
+    void impossibleRecordsAreSkipped();
+    void exportTargetsRefused_data();
+    void exportTargetsRefused();
+    void stoppedImportAddsNothing();
 };
 
 void ProgressTransferTest::exchangeGivesEqualUnions_data()
@@ -339,6 +346,137 @@ void ProgressTransferTest::textsSurviveTheFile()
     QCOMPARE(fileBytes(path).count('\n'), 2);
     QCOMPARE(imported(*desktop.store, path).first(), QStringLiteral("1 answer read, 1 new"));
     QCOMPARE(contents(*desktop.store), contents(*laptop.store));
+}
+
+namespace {
+const QByteArray kHeader = "{\"format\":\"vorpella-progress\",\"version\":1,\"computer\":\"x\"}\n";
+const QByteArray kTechnician =
+    "[\"T\",\"2026-2030 Technician Class Question Pool\",\"2026-07-01\",\"2030-06-30\"]";
+
+QByteArray answerLine(const QByteArray& pool, qint64 atMs)
+{
+    return "{\"answer\":\"" + progress::RecordId::random().hex() + "\",\"pool\":" + pool +
+           ",\"question\":\"T1A01\",\"correct\":false,\"at\":" + QByteArray::number(atMs) +
+           ",\"source\":\"quiz\"}\n";
+}
+
+QByteArray examLine(char element, int questions, int passMark, qint64 atMs)
+{
+    QByteArray line = "{\"exam\":\"" + progress::RecordId::random().hex() + "\",\"pool\":[\"" +
+                      QByteArray(1, element) +
+                      "\",\"\",\"\",\"\"],\"at\":" + QByteArray::number(atMs) +
+                      ",\"passMark\":" + QByteArray::number(passMark) + ",\"questions\":[";
+    for (int i = 0; i < questions; ++i) {
+        line += (i > 0 ? "," : "") + QByteArray("[\"") + element + "1A01\",1,1,\"" +
+                progress::RecordId::random().hex() + "\"]";
+    }
+    return line + "]}\n";
+}
+} // namespace
+
+void ProgressTransferTest::impossibleRecordsAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 hour = 3600 * 1000;
+    // A wrong answer that would stay the latest for ever.
+    QTest::addRow("dated 2099") << answerLine(kTechnician, 4070908800000);
+    QTest::addRow("dated 2^53 ms") << answerLine(kTechnician, 9007199254740992);
+    QTest::addRow("dated two days ahead") << answerLine(kTechnician, now + 48 * hour);
+    QTest::addRow("dated 1999") << answerLine(kTechnician, 946684800000 - hour);
+    QTest::addRow("dated before 1970") << answerLine(kTechnician, -283458);
+    QTest::addRow("element Z") << answerLine("[\"Z\",\"\",\"\",\"\"]", now);
+    QTest::addRow("element é") << answerLine("[\"\xc3\xa9\",\"\",\"\",\"\"]", now);
+    QTest::addRow("no element") << answerLine("[\"\",\"\",\"\",\"\"]", now);
+    QTest::addRow("period reversed")
+        << answerLine("[\"T\",\"Pool\",\"2030-06-30\",\"2026-07-01\"]", now);
+    QTest::addRow("exam of no question") << examLine('T', 0, 0, now);
+    QTest::addRow("pass mark 1000") << examLine('T', 35, 1000, now);
+    QTest::addRow("pass mark 0") << examLine('T', 35, 0, now);
+    QTest::addRow("Technician exam of 200") << examLine('T', 200, 26, now);
+    QTest::addRow("Extra exam of 51") << examLine('E', 51, 37, now);
+    QTest::addRow("exam dated 287396 ms") << examLine('T', 35, 26, 287396);
+}
+
+void ProgressTransferTest::impossibleRecordsAreSkipped()
+{
+    QFETCH(QByteArray, line);
+    Computer desktop;
+    QVERIFY(desktop.store);
+    const QString path = desktop.dir.filePath(QStringLiteral("in.jsonl"));
+    // The same file with records that are possible beside it: those are taken.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    writeFile(path, kHeader + line + answerLine(kTechnician, now) + examLine('E', 50, 37, now));
+    QCOMPARE(imported(*desktop.store, path),
+             (QStringList{QStringLiteral("1 answer read, 1 new"),
+                          QStringLiteral("1 finished exam read, 1 new"),
+                          QStringLiteral("1 damaged line was skipped")}));
+}
+
+void ProgressTransferTest::exportTargetsRefused_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    const QString own = QStringLiteral("it is a log that belongs to the progress file");
+    QTest::addRow("the store") << QString() << QStringLiteral("it is the progress file itself");
+    QTest::addRow("its shared memory") << QStringLiteral("-shm") << own;
+    QTest::addRow("its write-ahead log") << QStringLiteral("-wal") << own;
+    QTest::addRow("its journal, not there") << QStringLiteral("-journal") << own;
+    QTest::addRow("a named pipe") << QStringLiteral("fifo")
+                                  << QStringLiteral("it is not a regular file but a named pipe");
+}
+
+void ProgressTransferTest::exportTargetsRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    Computer laptop;
+    QVERIFY(laptop.store);
+    QVERIFY(
+        !laptop.store->addAnswers({answer(technician2026(), QStringLiteral("T1A01"), true, 1)}));
+    QString path = laptop.file() + target;
+    if (target == u"fifo") {
+        path = laptop.dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    const QByteArray before = target == u"fifo" ? QByteArray() : fileBytes(path);
+    // Through another spelling of the same name, too.
+    const QString spelled =
+        QFileInfo(path).absolutePath() + QStringLiteral("/./") + QFileInfo(path).fileName();
+    const progress::TransferResult result = progress::exportProgress(*laptop.store, spelled);
+    QCOMPARE(std::get<QString>(result),
+             QStringLiteral("Your progress cannot be written to \"%1\": %2.").arg(spelled, reason));
+    if (target != u"fifo")
+        QCOMPARE(fileBytes(path), before);
+    // The store goes on working.
+    QVERIFY(
+        !laptop.store->addAnswers({answer(technician2026(), QStringLiteral("T1A02"), true, 2)}));
+    QCOMPARE(answerCount(laptop.file()), 2);
+    QCOMPARE(integrity(laptop.file()), QStringLiteral("ok"));
+}
+
+void ProgressTransferTest::stoppedImportAddsNothing()
+{
+    Computer laptop;
+    Computer desktop;
+    std::vector<progress::AnswerRecord> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(answer(technician2026(), QStringLiteral("T1A01"), i % 2 == 0, i));
+    QVERIFY(!laptop.store->addAnswers(many));
+    const QString path = laptop.exportTo(QStringLiteral("many.jsonl"));
+    // Stopped while its records are added: the share told has passed the reading.
+    QList<double> told;
+    const progress::TransferResult result =
+        progress::importProgress(*desktop.store, path, {nowLimits(), [&](double share) {
+                                                            told << share;
+                                                            return share < 0.5;
+                                                        }});
+    QCOMPARE(std::get<QString>(result),
+             QStringLiteral("The import was stopped; nothing was added."));
+    QVERIFY(!told.isEmpty());
+    QVERIFY(told.back() >= 0.5);
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    QCOMPARE(answerCount(desktop.file()), 0);
 }
 
 QTEST_GUILESS_MAIN(ProgressTransferTest)

@@ -55,7 +55,7 @@ struct ProgressFixture {
             }));
             QVERIFY(
                 !store->addExam({technician2026(),
-                                 QDateTime::fromSecsSinceEpoch(600, Qt::UTC),
+                                 testTime(600),
                                  {{QStringLiteral("T1A03"), 1, 1}, {QStringLiteral("T2B01"), 2, 3}},
                                  2}));
         }

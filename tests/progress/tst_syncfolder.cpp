@@ -98,7 +98,7 @@ void SyncFolderTest::twoComputersShareEverythingOnce()
     QVERIFY(!laptop.store->addAnswers(someAnswers(30, 1000)));
     QVERIFY(
         !laptop.store->addExam({technician2026(),
-                                QDateTime::fromSecsSinceEpoch(5000, Qt::UTC),
+                                testTime(5000),
                                 {{QStringLiteral("T1A01"), 1, 1}, {QStringLiteral("T1A02"), 2, 1}},
                                 1}));
     QVERIFY(!desktop.store->addAnswers(someAnswers(20, 2000)));
@@ -113,15 +113,15 @@ void SyncFolderTest::twoComputersShareEverythingOnce()
     QCOMPARE(laptopSync.share(*laptop.store).value_or(QString()), QString());
     QCOMPARE(fileBytes(folder.filePath(laptopSync.ownFileName())), laptopFile);
 
-    QCOMPARE(newAnswers(laptopSync.gather(*laptop.store)), 20);
-    const auto desktopRead = desktopSync.gather(*desktop.store);
+    QCOMPARE(newAnswers(laptopSync.gather(*laptop.store, nowLimits())), 20);
+    const auto desktopRead = desktopSync.gather(*desktop.store, nowLimits());
     QCOMPARE(newAnswers(desktopRead), 30);
     QCOMPARE(std::get<SyncFolder::Gathered>(desktopRead).counts.examsNew, 1);
     // A sync tool's conflict copy of the laptop's file: read, nothing in it is new.
     QVERIFY(QFile::copy(folder.filePath(laptopSync.ownFileName()),
                         folder.filePath(laptopSync.ownFileName().replace(
                             QStringLiteral(".jsonl"), QStringLiteral(".sync-conflict-1.jsonl")))));
-    QCOMPARE(newAnswers(desktopSync.gather(*desktop.store)), 0);
+    QCOMPARE(newAnswers(desktopSync.gather(*desktop.store, nowLimits())), 0);
     // What a computer read is not written back into its own file.
     QCOMPARE(desktopSync.share(*desktop.store).value_or(QString()), QString());
     QCOMPARE(answerLineIds(folder.filePath(desktopSync.ownFileName())).size(), std::size_t(20));
@@ -140,13 +140,13 @@ void SyncFolderTest::startReadsOnlyWhatIsNew()
     QVERIFY(laptop.store && desktop.store);
     QVERIFY(!laptop.store->addAnswers(someAnswers(10, 1000)));
     QCOMPARE(laptop.sync(folder.path()).share(*laptop.store).value_or(QString()), QString());
-    QCOMPARE(newAnswers(desktop.sync(folder.path()).gather(*desktop.store)), 10);
+    QCOMPARE(newAnswers(desktop.sync(folder.path()).gather(*desktop.store, nowLimits())), 10);
     // The next start reads from where the last read ended: nothing, then only what came.
-    auto again = desktop.sync(folder.path()).gather(*desktop.store);
+    auto again = desktop.sync(folder.path()).gather(*desktop.store, nowLimits());
     QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersRead, 0);
     QVERIFY(!laptop.store->addAnswers(someAnswers(3, 3000)));
     QCOMPARE(laptop.sync(folder.path()).share(*laptop.store).value_or(QString()), QString());
-    again = desktop.sync(folder.path()).gather(*desktop.store);
+    again = desktop.sync(folder.path()).gather(*desktop.store, nowLimits());
     QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersRead, 3);
     QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersNew, 3);
 
@@ -159,7 +159,7 @@ void SyncFolderTest::startReadsOnlyWhatIsNew()
         QVERIFY(replaced.open(QIODevice::WriteOnly));
         replaced.write(bytes.replace("\"correct\":true", "\"correct\":false "));
     }
-    again = desktop.sync(folder.path()).gather(*desktop.store);
+    again = desktop.sync(folder.path()).gather(*desktop.store, nowLimits());
     QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersRead, 13);
     QCOMPARE(std::get<SyncFolder::Gathered>(again).counts.answersNew, 0);
 }
@@ -206,7 +206,7 @@ void SyncFolderTest::secondWriterAppendsWhileRead()
     qint64 damaged = 0;
     int failed = 0;
     while (!done) {
-        const auto gathered = desktopSync.gather(*desktop.store);
+        const auto gathered = desktopSync.gather(*desktop.store, nowLimits());
         if (const auto* read = std::get_if<SyncFolder::Gathered>(&gathered)) {
             added += read->counts.answersNew;
             damaged += read->damagedLines;
@@ -219,7 +219,7 @@ void SyncFolderTest::secondWriterAppendsWhileRead()
     QCOMPARE(failed, 0);
     // A line still being written is left for the next read, never counted as damaged.
     QCOMPARE(damaged, 0);
-    const auto last = desktopSync.gather(*desktop.store);
+    const auto last = desktopSync.gather(*desktop.store, nowLimits());
     added += std::get<SyncFolder::Gathered>(last).counts.answersNew;
     QCOMPARE(std::get<SyncFolder::Gathered>(last).damagedLines, 0);
     QVERIFY(reads >= whole.size() / 997);
@@ -273,7 +273,8 @@ void SyncFolderTest::folderRemoved()
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(!laptop.store->addAnswers(someAnswers(4, 100)));
     QCOMPARE(sync.share(*laptop.store).value_or(QString()), QStringLiteral("it is not there"));
-    QCOMPARE(std::get<QString>(sync.gather(*laptop.store)), QStringLiteral("it is not there"));
+    QCOMPARE(std::get<QString>(sync.gather(*laptop.store, nowLimits())),
+             QStringLiteral("it is not there"));
     // Recording goes on in the store, and the folder, once back, is given all of it.
     QVERIFY(!laptop.store->addAnswers(someAnswers(2, 200)));
     QVERIFY(QDir().mkpath(folder));
@@ -306,7 +307,7 @@ void SyncFolderTest::recorderSharesAndReads()
         QCOMPARE(added.at(0).at(0).toLongLong(), 7);
         QVERIFY(trouble.isEmpty());
         // The answer is in this computer's file: the desktop reads it.
-        QCOMPARE(newAnswers(desktop.sync(folder).gather(*desktop.store)), 1);
+        QCOMPARE(newAnswers(desktop.sync(folder).gather(*desktop.store, nowLimits())), 1);
 
         // The folder goes: one message, and recording goes on.
         QVERIFY(QDir(folder).removeRecursively());

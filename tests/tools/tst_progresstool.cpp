@@ -52,12 +52,12 @@ void record(const DataHome& home, int answers)
     std::vector<progress::AnswerRecord> records;
     for (int i = 0; i < answers; ++i) {
         records.push_back({kTechnician, QStringLiteral("T1A%1").arg(i + 1, 2, 10, QChar(u'0')),
-                           i % 3 != 0, QDateTime::fromSecsSinceEpoch(1800000000 + i, Qt::UTC),
+                           i % 3 != 0, QDateTime::fromSecsSinceEpoch(1767225600 + i, Qt::UTC),
                            progress::AnswerSource::Quiz});
     }
     QVERIFY(!store.addAnswers(records));
     QVERIFY(!store.addExam({kTechnician,
-                            QDateTime::fromSecsSinceEpoch(1800001000, Qt::UTC),
+                            QDateTime::fromSecsSinceEpoch(1767226600, Qt::UTC),
                             {{QStringLiteral("T2A01"), 1, 1}, {QStringLiteral("T2A02"), 3, 2}},
                             1}));
 }
