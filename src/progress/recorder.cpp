@@ -2,11 +2,12 @@
 #include "recorder.h"
 
 #include "setaside.h"
+#include "syncwatch.h"
+#include "text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QTimer>
+#include <QThread>
 #include <algorithm>
 
 namespace progress {
@@ -25,6 +26,10 @@ void Recorder::start()
 
 Recorder::~Recorder()
 {
+    if (m_watchThread) {
+        m_watchThread->quit();
+        m_watchThread->wait();
+    }
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -412,7 +417,7 @@ void Recorder::gatherSyncFolder()
     if (!news.isEmpty()) {
         emit syncTrouble(QStringLiteral("Vorpella cannot read some files of the sync folder "
                                         "\"%1\"; the others are read as usual.\n\n%2")
-                             .arg(m_sync->folder(), news.join(u'\n')));
+                             .arg(m_sync->folder(), text::firstLines(news, 8).join(u'\n')));
     }
     if (gathered.counts.answersNew > 0 || gathered.counts.examsNew > 0)
         emit syncRecordsAdded(gathered.counts.answersNew, gathered.counts.examsNew);
@@ -431,49 +436,31 @@ void Recorder::tellSyncTrouble(const QString& message)
 
 void Recorder::watch(const QString& folder)
 {
-    if (!m_settle) {
-        m_settle = new QTimer(this);
-        m_settle->setSingleShot(true);
-        m_settle->setInterval(kSyncSettle);
-        connect(m_settle, &QTimer::timeout, this, [this] {
-            watchFiles();
-            readSyncFolder();
-        });
+    if (!m_syncWatch) {
+        m_watchThread = new QThread(this);
+        m_watchThread->setObjectName(QStringLiteral("sync folder watch"));
+        m_syncWatch = new SyncWatch(int(kSyncSettle.count()));
+        m_syncWatch->moveToThread(m_watchThread);
+        connect(m_watchThread, &QThread::finished, m_syncWatch, &QObject::deleteLater);
+        // Reading is queued for the recording thread, from whichever thread.
+        connect(m_syncWatch, &SyncWatch::settled, this, &Recorder::readSyncFolder,
+                Qt::DirectConnection);
+        m_watchThread->start();
     }
-    delete m_watcher;
-    m_watchedFolder = folder;
-    if (folder.isEmpty())
-        return;
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle,
-            qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, [this](const QString& path) {
-        // This computer's own file changes with every share; there is nothing in it to read.
+    QString ownFile;
+    {
         std::lock_guard lock(m_mutex);
-        if (QFileInfo(path).fileName() != m_ownSyncFile)
-            m_settle->start();
-    });
-    m_watcher->addPath(folder);
-    watchFiles();
+        ownFile = m_ownSyncFile;
+    }
+    QMetaObject::invokeMethod(
+        m_syncWatch, [watch = m_syncWatch, folder, ownFile] { watch->watch(folder, ownFile); },
+        Qt::QueuedConnection);
 }
 
 void Recorder::watchFiles()
 {
-    if (!m_watcher || m_watchedFolder.isEmpty())
-        return;
-    // A folder that came back after it was gone is watched again.
-    if (!m_watcher->directories().contains(m_watchedFolder))
-        m_watcher->addPath(m_watchedFolder);
-    const QDir dir(m_watchedFolder);
-    QStringList files;
-    for (const QString& name :
-         dir.entryList({QStringLiteral("vorpella-progress-*.jsonl")}, QDir::Files)) {
-        const QString path = dir.filePath(name);
-        if (!m_watcher->files().contains(path))
-            files.append(path);
-    }
-    if (!files.isEmpty())
-        m_watcher->addPaths(files);
+    if (m_syncWatch)
+        QMetaObject::invokeMethod(m_syncWatch, &SyncWatch::watchFiles, Qt::QueuedConnection);
 }
 
 } // namespace progress

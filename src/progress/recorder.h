@@ -14,10 +14,11 @@
 #include <set>
 #include <thread>
 
-class QFileSystemWatcher;
-class QTimer;
+class QThread;
 
 namespace progress {
+
+class SyncWatch;
 
 // Records answers on a thread of its own, so that a window never waits for the disk or
 // for another copy of the program holding the file. start() opens the store on that
@@ -30,8 +31,7 @@ namespace progress {
 //
 // With a sync folder (syncfolder.h), the thread appends what it wrote to this computer's file
 // there, and reads the other computers' files when the store opens and whenever the folder
-// changes (watched here, on the thread the recorder belongs to, and read a moment after the
-// last change).
+// changes (watched on a thread of its own, and read a moment after the last change).
 class Recorder : public QObject {
     Q_OBJECT
 public:
@@ -141,8 +141,9 @@ private:
     void shareWithSyncFolder();
     void gatherSyncFolder();
     void tellSyncTrouble(const QString& message);
-    // On the recorder's own thread: watches the folder (none for an empty text).
+    // Watches the folder (none for an empty text) on the watching thread.
     void watch(const QString& folder);
+    // Watches the folder and its files again on the watching thread, the folder being back.
     void watchFiles();
 
     const QString m_folder;
@@ -172,10 +173,9 @@ private:
     std::set<QString> m_refusalsTold;
     // Guarded by m_mutex: the folder as last set or read.
     QString m_syncFolderName;
-    // On the recorder's own thread.
-    QPointer<QFileSystemWatcher> m_watcher;
-    QPointer<QTimer> m_settle;
-    QString m_watchedFolder;
+    // The sync folder's watch lives on a thread of its own.
+    QThread* m_watchThread = nullptr;
+    SyncWatch* m_syncWatch = nullptr;
     std::thread m_thread;
 };
 

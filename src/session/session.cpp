@@ -346,14 +346,7 @@ namespace {
 // A few lines of what went wrong are enough to tell; the rest is the same kind.
 QString firstProblems(const QString& problems)
 {
-    constexpr qsizetype kShown = 8;
-    QStringList lines = problems.split(u'\n', Qt::SkipEmptyParts);
-    if (lines.size() > kShown) {
-        const qsizetype more = lines.size() - kShown;
-        lines = lines.mid(0, kShown);
-        lines << QStringLiteral("\u2026 and %1 more").arg(more);
-    }
-    return lines.join(u'\n');
+    return text::firstLines(problems.split(u'\n', Qt::SkipEmptyParts), 8).join(u'\n');
 }
 } // namespace
 

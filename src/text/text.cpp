@@ -113,4 +113,13 @@ QString counted(qint64 count, QStringView one, QStringView many)
     return QString::number(count) + u' ' + (count == 1 ? one : many).toString();
 }
 
+QStringList firstLines(const QStringList& lines, qsizetype shown)
+{
+    if (lines.size() <= shown)
+        return lines;
+    QStringList first = lines.mid(0, shown);
+    first << QStringLiteral("\u2026 and %1 more").arg(lines.size() - shown);
+    return first;
+}
+
 } // namespace text

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Text conversions shared by every layer. They follow the program's own rules, which
@@ -39,5 +40,9 @@ QString elided(const QString& s, qsizetype maxLength);
 // The count with its noun in the number it takes: "1 answer", "2 answers", "0 answers". The
 // noun may be several words: counted(1, "weak question", "weak questions").
 QString counted(qint64 count, QStringView one, QStringView many);
+
+// The first `shown` lines, and then "… and 12 more" when there are more: a message that lists
+// what went wrong stays on the screen.
+QStringList firstLines(const QStringList& lines, qsizetype shown);
 
 } // namespace text

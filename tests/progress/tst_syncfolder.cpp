@@ -4,6 +4,7 @@
 #include "progresstest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -87,6 +89,13 @@ private slots:
     void recorderSharesAndReads();
     void unreadableFileIsToldOnce();
     void changesOfTheFolderAreRead();
+    void ownFileGrowsByWholeLines();
+    void ownFileCutBackIsFilledAgain();
+    void storeOfTheSameNameIsRead();
+    void ownFileThatIsNoFile_data();
+    void ownFileThatIsNoFile();
+    void overlongLineIsPassedOnce();
+    void manyUnreadableFilesAreToldInShort();
 };
 
 void SyncFolderTest::twoComputersShareEverythingOnce()
@@ -404,6 +413,170 @@ void SyncFolderTest::changesOfTheFolderAreRead()
     QCOMPARE(inFolder.share(*laptop.store).value_or(QString()), QString());
     QTRY_COMPARE_WITH_TIMEOUT(added.size(), 3, 20000);
     QCOMPARE(added.at(2).at(0).toLongLong(), 3);
+}
+
+void SyncFolderTest::ownFileGrowsByWholeLines()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    QVERIFY(laptop.store);
+    SyncFolder sync = laptop.sync(folder.path());
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(!laptop.store->addAnswers(someAnswers(2, 100 * round)));
+        QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
+    }
+    const QByteArray bytes = fileBytes(folder.filePath(sync.ownFileName()));
+    QVERIFY2(!bytes.contains("\n\n"), bytes.constData());
+    QCOMPARE(bytes.count('\n'), 1 + 6);
+}
+
+void SyncFolderTest::ownFileCutBackIsFilledAgain()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    QVERIFY(laptop.store);
+    SyncFolder sync = laptop.sync(folder.path());
+    const QString own = folder.filePath(sync.ownFileName());
+    QVERIFY(!laptop.store->addAnswers(someAnswers(3, 0)));
+    QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
+    const QByteArray whole = fileBytes(own);
+    QVERIFY(!laptop.store->addAnswers(someAnswers(2, 100)));
+    QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
+    // A sync tool puts back the copy of before the second share, then of before the first
+    // answer's end: the answers it lost are shared again.
+    for (const QByteArray& older : {whole, whole.left(whole.indexOf('\n') + 40)}) {
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(older);
+        file.close();
+        QVERIFY(!laptop.store->addAnswers(someAnswers(1, 200)));
+        QCOMPARE(sync.share(*laptop.store).value_or(QString()), QString());
+        const std::multiset<QByteArray> held = answerLineIds(own);
+        for (const QString& id : laptop.answerIds())
+            QVERIFY2(held.count(id.toLower().toLatin1()) >= 1, qPrintable(id));
+    }
+}
+
+void SyncFolderTest::storeOfTheSameNameIsRead()
+{
+    // A backup of the progress file put back beside the one in use: both name the same
+    // computer and write one file in the folder.
+    QTemporaryDir folder;
+    Computer first;
+    Computer second;
+    QVERIFY(first.store && second.store);
+    const QString name = std::get<QString>(first.store->computer());
+    QVERIFY(!second.store->setSetting(QStringLiteral("computer"), name));
+    QCOMPARE(std::get<QString>(second.store->computer()), name);
+    QVERIFY(!first.store->addAnswers(someAnswers(3, 0)));
+    QVERIFY(!second.store->addAnswers(someAnswers(4, 100)));
+    SyncFolder firstSync = first.sync(folder.path());
+    SyncFolder secondSync = second.sync(folder.path());
+    QCOMPARE(firstSync.share(*first.store).value_or(QString()), QString());
+    QCOMPARE(secondSync.share(*second.store).value_or(QString()), QString());
+    QCOMPARE(newAnswers(firstSync.gather(*first.store, nowLimits())), 4);
+    QCOMPARE(newAnswers(secondSync.gather(*second.store, nowLimits())), 3);
+    QCOMPARE(first.answerIds(), second.answerIds());
+    // What each appended itself is not read back as news.
+    QVERIFY(!first.store->addAnswers(someAnswers(1, 300)));
+    QCOMPARE(firstSync.share(*first.store).value_or(QString()), QString());
+    QCOMPARE(newAnswers(firstSync.gather(*first.store, nowLimits())), 0);
+    QCOMPARE(newAnswers(secondSync.gather(*second.store, nowLimits())), 1);
+}
+
+void SyncFolderTest::ownFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("told");
+    QTest::addRow("a link to another file")
+        << QStringLiteral("link")
+        << QStringLiteral("is a symbolic link, which Vorpella does not "
+                          "follow");
+    QTest::addRow("a named pipe") << QStringLiteral("fifo")
+                                  << QStringLiteral("it is not a regular file but a named pipe");
+    QTest::addRow("a folder") << QStringLiteral("folder")
+                              << QStringLiteral("it is not a regular file but a folder");
+}
+
+void SyncFolderTest::ownFileThatIsNoFile()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, told);
+    QTemporaryDir folder;
+    Computer laptop;
+    QVERIFY(laptop.store);
+    SyncFolder sync = laptop.sync(folder.path());
+    const QString own = folder.filePath(sync.ownFileName());
+    const QString target = folder.filePath(QStringLiteral("passwd"));
+    QFile::copy(QStringLiteral("/etc/passwd"), target);
+    const QByteArray targetBefore = fileBytes(target);
+    if (what == u"link")
+        QVERIFY(QFile::link(target, own));
+    else if (what == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(own).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(own));
+    QVERIFY(!laptop.store->addAnswers(someAnswers(2, 0)));
+    const QString message = sync.share(*laptop.store).value_or(QString());
+    QVERIFY2(message.contains(own) && message.contains(told), qPrintable(message));
+    QCOMPARE(fileBytes(target), targetBefore);
+}
+
+void SyncFolderTest::overlongLineIsPassedOnce()
+{
+    QTemporaryDir folder;
+    Computer laptop;
+    Computer desktop;
+    QVERIFY(laptop.store && desktop.store);
+    SyncFolder laptopSync = laptop.sync(folder.path());
+    QVERIFY(!laptop.store->addAnswers(someAnswers(2, 0)));
+    QCOMPARE(laptopSync.share(*laptop.store).value_or(QString()), QString());
+    const QString laptopFile = folder.filePath(laptopSync.ownFileName());
+    // A line without its end, longer than any record: it can never become one.
+    {
+        QFile file(laptopFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(20 * progress::kMaxProgressLineBytes, 'x'));
+    }
+    SyncFolder desktopSync = desktop.sync(folder.path());
+    auto gathered = desktopSync.gather(*desktop.store, nowLimits());
+    QCOMPARE(newAnswers(gathered), 2);
+    const QString point =
+        std::get<QString>(desktop.store->setting(QStringLiteral("sync.read:") + laptopFile));
+    QCOMPARE(point.section(u' ', 0, 0).toLongLong(), QFileInfo(laptopFile).size());
+    // Read again: nothing to read. Then the line ends, and a record follows.
+    QCOMPARE(newAnswers(desktopSync.gather(*desktop.store, nowLimits())), 0);
+    {
+        QFile file(laptopFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("xx\n");
+    }
+    QVERIFY(!laptop.store->addAnswers(someAnswers(1, 100)));
+    QCOMPARE(laptopSync.share(*laptop.store).value_or(QString()), QString());
+    gathered = desktopSync.gather(*desktop.store, nowLimits());
+    QCOMPARE(newAnswers(gathered), 1);
+    QCOMPARE(std::get<SyncFolder::Gathered>(gathered).damagedLines, 1);
+    QCOMPARE(desktop.answerIds(), laptop.answerIds());
+}
+
+void SyncFolderTest::manyUnreadableFilesAreToldInShort()
+{
+    QTemporaryDir folder;
+    for (int i = 0; i < 30; ++i) {
+        const QString pipe =
+            folder.filePath(QStringLiteral("vorpella-progress-pipe%1.jsonl").arg(i));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
+    QTemporaryDir data;
+    progress::Recorder recorder(data.path());
+    QSignalSpy trouble(&recorder, &progress::Recorder::syncTrouble);
+    recorder.start();
+    recorder.setSyncFolder(folder.path());
+    recorder.flush();
+    QCOMPARE(trouble.size(), 1);
+    const QStringList lines = trouble.at(0).at(0).toString().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 8 + 1);
+    QCOMPARE(lines.back(), QStringLiteral("\u2026 and 22 more"));
 }
 
 QTEST_GUILESS_MAIN(SyncFolderTest)

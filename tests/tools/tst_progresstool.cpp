@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using pooltool::Run;
 
@@ -76,6 +77,7 @@ private slots:
     void newerFileIsRefused();
     void exportWithoutProgress();
     void exportDoesNotReplaceTheStore();
+    void storeThatIsNoFileIsToldOnOneLine();
     void helpNamesTheCommands();
     void usageErrors_data();
     void usageErrors();
@@ -152,6 +154,24 @@ void TestProgressTool::exportDoesNotReplaceTheStore()
     QVERIFY2(run.err.contains(QStringLiteral("it is the progress file itself")),
              qPrintable(run.err));
     QCOMPARE(laptop.answerCount(), 4);
+}
+
+void TestProgressTool::storeThatIsNoFileIsToldOnOneLine()
+{
+    DataHome home;
+    QVERIFY(QDir().mkpath(home.folder()));
+    const QString store = QDir(home.folder()).filePath(progress::kProgressFileName);
+    QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    const QString file = home.dir.filePath(QStringLiteral("in.jsonl"));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("{\"format\":\"vorpella-progress\",\"version\":1,\"computer\":\"x\"}\n");
+    in.close();
+    const Run run = home.run({QStringLiteral("progress"), QStringLiteral("import"), file});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(
+        run.err.trimmed(),
+        QStringLiteral("vorpella-pool: %1: it is not a regular file but a named pipe").arg(store));
 }
 
 void TestProgressTool::helpNamesTheCommands()
