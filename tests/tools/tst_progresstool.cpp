@@ -169,9 +169,8 @@ void TestProgressTool::storeThatIsNoFileIsToldOnOneLine()
     in.close();
     const Run run = home.run({QStringLiteral("progress"), QStringLiteral("import"), file});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(
-        run.err.trimmed(),
-        QStringLiteral("vorpella-pool: %1: it is not a regular file but a named pipe").arg(store));
+    QCOMPARE(run.err.trimmed(),
+             QStringLiteral("%1: it is not a regular file but a named pipe").arg(store));
 }
 
 void TestProgressTool::helpNamesTheCommands()
