@@ -4,6 +4,7 @@
 #include "picturewindow.h"
 #include "tablewindow.h"
 #include "text/text.h"
+#include "window/events.h"
 #include "window/twips.h"
 #include "windowgeometry.h"
 
@@ -136,9 +137,17 @@ void FigureController::hit(const FigureEntry& entry, const QString& number)
         window.clearPicture();
         window.hide();
         m_showPictureButton->hide();
-        m_dialogs.message(m_showPictureButton->window(),
-                          QStringLiteral("The figure \"%1\" for question %2 cannot be shown: %3.")
-                              .arg(entry.file, number, *error));
+        // The first question's figure is looked at while the window is being shown: the
+        // message waits until the window is on the screen, so that it stands over it.
+        QWidget* over = m_showPictureButton->window();
+        const QString text =
+            QStringLiteral("The figure \"%1\" for question %2 cannot be shown: %3.")
+                .arg(entry.file, number, *error);
+        if (over->isVisible() && !(over->windowHandle() && over->windowHandle()->isExposed()))
+            window::afterFirstPicture(over, this,
+                                      [this, over, text] { m_dialogs.message(over, text); });
+        else
+            m_dialogs.message(over, text);
         return;
     }
     window.describePicture(figureName(entry), entry.description);

@@ -484,6 +484,7 @@ void frmQuiz::fillHintBox(bool whole)
     // The rule reference goes in at once, the explanation when the box is shown: laying out a
     // long text at every record change would double the time it takes.
     const QString& text = whole ? m_hintText : m_hintRecordText;
+    m_hintBoxWhole = whole;
     if (ui.Text10->toPlainText() == text)
         return;
     // The document's own setter skips the editor's selection and format bookkeeping, which
@@ -642,7 +643,11 @@ void frmQuiz::Command6_Click()
 
 void frmQuiz::Command8_Click()
 {
-    fillHintBox(true);
+    // The explanation joins the hint the first time the box is shown for this question; after
+    // that the box keeps what it holds, an edit typed into it included, until the question
+    // changes.
+    if (!m_hintBoxWhole)
+        fillHintBox(true);
     ui.Text10->show();
 }
 

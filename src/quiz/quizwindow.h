@@ -200,6 +200,8 @@ private:
     QString m_hintText;
     // The text of the hint record found for the current question; empty without one.
     QString m_hintRecordText;
+    // The hint box holds m_hintText (perhaps edited since), not only the hint record's text.
+    bool m_hintBoxWhole = false;
 
     std::shared_ptr<const pool::Database> m_loadedDatabase;
 };

@@ -49,6 +49,7 @@ private slots:
     void hintStates();
     void hintFollowsQuestionWhileOff();
     void hintEditsAreNotKept();
+    void hintClickKeepsTheShownBox();
 };
 
 void TestQuizNavigation::topicJump_data()
@@ -343,6 +344,28 @@ void TestQuizNavigation::hintEditsAreNotKept()
     }
     quiz.window.reset();
     QCOMPARE(fileDigest(quiz.databasePath()), before);
+}
+
+void TestQuizNavigation::hintClickKeepsTheShownBox()
+{
+    Quiz quiz;
+    quiz.start({poolRow("T1A01", 1), poolRow("T1A02", 1)}, {{"T1A01", "stored hint"}});
+    quiz.show();
+    auto* menuItem = quiz.window->findChild<QAction*>("mnuHelpHint");
+    quiz.clickButton("Command8");
+    QTest::keyClick(quiz.hintBox(), Qt::Key_End);
+    QTest::keyClicks(quiz.hintBox(), " and an edit");
+    const QString edited = quiz.hintBox()->toPlainText();
+    const int caret = quiz.hintBox()->textCursor().position();
+    QVERIFY(edited.endsWith(QStringLiteral(" and an edit")));
+    // Clicking "Hint" while the box is shown changes nothing; nor does hiding and showing it.
+    quiz.clickButton("Command8");
+    QCOMPARE(quiz.hintBox()->toPlainText(), edited);
+    QCOMPARE(quiz.hintBox()->textCursor().position(), caret);
+    menuItem->trigger();
+    menuItem->trigger();
+    quiz.clickButton("Command8");
+    QCOMPARE(quiz.hintBox()->toPlainText(), edited);
 }
 
 QTEST_MAIN(TestQuizNavigation)

@@ -120,6 +120,7 @@ private slots:
     void unopenableDatabase_data();
     void unopenableDatabase();
     void showingOpensTheCursors();
+    void missingFirstFigureIsToldOverTheWindow();
     void accessDatabase();
     void exitEndsProgramWithEveryWindow_data();
     void exitEndsProgramWithEveryWindow();
@@ -744,6 +745,28 @@ void TestQuizStartup::showingOpensTheCursors()
     QVERIFY2(!paintedNumbers.contains("Lab12"), qPrintable(paintedNumbers.join(' ')));
     quiz.show();
     QCOMPARE(finished.count(), 1);
+}
+
+void TestQuizStartup::missingFirstFigureIsToldOverTheWindow()
+{
+    Quiz quiz;
+    // The first question names a figure whose file is not there.
+    quiz.create({poolRow("T6A02", 1), poolRow("T6A03", 2)}, {},
+                {{QStringLiteral("T6A02"), QStringLiteral("T-1.png"), QStringLiteral("corner")}});
+    bool exposedWhenTold = false;
+    quiz.dialogs.whileMessageOpen = [&](const QString&) {
+        exposedWhenTold = quiz.window->isVisible() && quiz.window->windowHandle() &&
+                          quiz.window->windowHandle()->isExposed();
+    };
+    quiz.show();
+    QTRY_COMPARE(quiz.dialogs.messages.size(), 1);
+    QVERIFY2(quiz.dialogs.messages.front().contains(QStringLiteral("T-1.png")),
+             qPrintable(quiz.dialogs.messages.front()));
+    QVERIFY(exposedWhenTold);
+    // Later, on a question of the running window, it is told at once.
+    quiz.clickArrow("moveNext");
+    quiz.clickArrow("movePrevious");
+    QCOMPARE(quiz.dialogs.messages.size(), 2);
 }
 
 void TestQuizStartup::accessDatabase()
