@@ -15,239 +15,103 @@
 #include <random>
 #include <set>
 
-// The chance that a question is answered right now. A question's state is how many right
-// answers in a row its latest answers are, up to 4 (0 after a wrong answer), so that what
-// counts is the latest run of answers, not what came before it:
-//
-//   never answered:  (F * g + first answers right) / (F + first answers)
-//   in state s:      (S * m_s + next answers right from s) / (S + next answers from s)
-//
-// g is the guessing rate (1 in 4) and m_s a usual share for the state; F and S say how many
-// answers they count as. "First answers" are the learner's first answers to each question;
-// "next answers from s" every later answer given at least an hour after the one before, to a
-// question that was then in state s. Both are the learner's own record: how often this
-// learner answers right a question never studied, or one last answered right twice in a row.
-// A group's chance is the mean of its questions' (an exam draws one of them uniformly), the
-// score is the sum of the groups' answers, and its distribution is exact.
-//
-// The range draws each of these six rates from its Beta posterior, once per draw for all
-// questions that share it, and takes the 10th and 90th percentile of the pass chances.
+// The pass chance comes from the learner model (memory/): each question's chance of being
+// answered right at a moment, recalled or guessed, and for a question never seen the
+// learner's first answers in its subelement. An exam asks one question of each group; the
+// score's distribution is exact. The range draws the model's uncertain parts anew.
 namespace progress {
 
-std::vector<double> scoreDistribution(const std::vector<double>& chances)
+memory::Learner learnerOf(const QStringList& liveNumbers,
+                          const std::vector<Store::PoolAnswer>& answers,
+                          const memory::Parameters& parameters)
 {
-    std::vector<double> scores(chances.size() + 1, 0.0);
-    scores[0] = 1.0;
-    std::size_t asked = 0;
-    for (double chance : chances) {
-        ++asked;
-        // From the top down, so that each score takes the previous question's figures.
-        for (std::size_t score = asked; score > 0; --score)
-            scores[score] = scores[score] * (1.0 - chance) + scores[score - 1] * chance;
-        scores[0] *= 1.0 - chance;
-    }
-    return scores;
-}
-
-double chanceOfAtLeast(const std::vector<double>& scoreChances, int mark)
-{
-    double sum = 0.0;
-    for (std::size_t score = std::size_t(std::max(mark, 0)); score < scoreChances.size(); ++score)
-        sum += scoreChances[score];
-    return std::clamp(sum, 0.0, 1.0);
+    memory::Learner learner(liveNumbers, parameters);
+    for (const Store::PoolAnswer& answer : answers)
+        learner.apply(answer.question, answer.correct, answer.answeredAtMs);
+    return learner;
 }
 
 namespace {
 
-struct Group {
-    QString name;
-    std::vector<int> questions; // indices into the live numbers
-};
-
-double drawBeta(std::mt19937_64& random, double alpha, double beta)
+// The exam is taken in the morning of its day, in the learner's time.
+qint64 examMoment(QDate date, int utcOffsetSeconds)
 {
-    std::gamma_distribution<double> left(alpha, 1.0);
-    std::gamma_distribution<double> right(beta, 1.0);
-    const double x = left(random);
-    const double y = right(random);
-    return x + y > 0.0 ? x / (x + y) : alpha / (alpha + beta);
+    return QDateTime(date, QTime(10, 0), Qt::UTC).toMSecsSinceEpoch() -
+           qint64(utcOffsetSeconds) * 1000;
 }
 
-double percentile(std::vector<double> values, double share)
+// Answers a day over the last two weeks.
+double recentPace(const memory::Learner& learner, qint64 nowMs)
 {
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(std::lround(share * double(values.size() - 1)));
-    return values[at];
+    constexpr int kDays = 14;
+    const qint64 from = nowMs - kDays * memory::kDayMs;
+    int count = 0;
+    const std::vector<memory::Learner::Answer>& history = learner.history();
+    for (auto it = history.rbegin(); it != history.rend() && it->atMs >= from; ++it)
+        count += it->atMs <= nowMs ? 1 : 0;
+    return double(count) / kDays;
 }
 
-// A rate's Beta posterior: its prior mean counted as `strength` answers, and the answers.
-struct Rate {
-    double alpha = 0.0;
-    double beta = 0.0;
-    double mean() const { return alpha / (alpha + beta); }
-};
+QString dayText(QDate date)
+{
+    return QLocale(QLocale::English).toString(date, QStringLiteral("d MMMM"));
+}
 
 } // namespace
 
-std::optional<PassEstimate> estimatePass(const QStringList& liveNumbers,
-                                         const std::vector<Store::PoolAnswer>& answers,
-                                         const PassModel& model)
+std::optional<PassEstimate> estimatePass(const memory::Learner& learner,
+                                         const EstimateRequest& request)
 {
-    QHash<QString, int> indexOf;
-    indexOf.reserve(liveNumbers.size());
-    for (int i = 0; i < int(liveNumbers.size()); ++i)
-        indexOf.insert(liveNumbers[i], i);
-
-    const std::size_t count = std::size_t(liveNumbers.size());
-    std::vector<int> answered(count, 0);
-    std::vector<int> streak(count, 0);
-    std::vector<qint64> lastAt(count, 0);
-    Rate first{model.firstTryStrength * model.guessRate,
-               model.firstTryStrength * (1.0 - model.guessRate)};
-    std::array<Rate, kStates> next;
-    for (int state = 0; state < kStates; ++state) {
-        const double prior = model.statePriors[std::size_t(state)];
-        next[std::size_t(state)] = {model.stateStrength * prior,
-                                    model.stateStrength * (1.0 - prior)};
-    }
-    int total = 0;
-    for (const Store::PoolAnswer& answer : answers) {
-        const auto found = indexOf.constFind(answer.question);
-        if (found == indexOf.constEnd())
-            continue;
-        const auto q = std::size_t(*found);
-        if (answered[q] == 0) {
-            (answer.correct ? first.alpha : first.beta) += 1.0;
-        } else if (answer.answeredAtMs - lastAt[q] >= model.nextAnswerGapMs) {
-            Rate& rate = next[std::size_t(std::min(streak[q], kTopState))];
-            (answer.correct ? rate.alpha : rate.beta) += 1.0;
-        }
-        streak[q] = answer.correct ? streak[q] + 1 : 0;
-        lastAt[q] = answer.answeredAtMs;
-        ++answered[q];
-        ++total;
-    }
-    if (total == 0)
+    if (learner.answerCount() == 0)
         return std::nullopt;
-
     PassEstimate estimate;
-    estimate.answers = total;
-    estimate.unseenChance = first.mean();
-    for (int state = 0; state < kStates; ++state)
-        estimate.stateChances[std::size_t(state)] = next[std::size_t(state)].mean();
-    estimate.questions.reserve(count);
-    for (std::size_t q = 0; q < count; ++q) {
-        QuestionChance chance;
-        chance.number = liveNumbers[qsizetype(q)];
-        chance.answers = answered[q];
-        chance.state = answered[q] == 0 ? kUnseen : std::min(streak[q], kTopState);
-        chance.chance = chance.state == kUnseen ? estimate.unseenChance
-                                                : estimate.stateChances[std::size_t(chance.state)];
-        estimate.questions.push_back(chance);
+    estimate.answers = learner.answerCount();
+    memory::OutlookOptions options;
+    options.draws = request.draws;
+    options.scaleError = request.scaleError;
+    options.guessError = request.guessError;
+    estimate.today = memory::outlookAt(learner, request.nowMs, options);
+    const qint64 examMs =
+        request.examDate.isValid() ? examMoment(request.examDate, request.utcOffsetSeconds) : 0;
+    if (examMs <= request.nowMs)
+        return estimate;
+    estimate.examDate = request.examDate;
+    estimate.ifStopped = memory::outlookAt(learner, examMs, {0});
+    // Study happens in the evening of each day, in the learner's time.
+    memory::StudyPlan plan;
+    plan.studyTimeOfDayMs = 19 * 3'600'000LL - qint64(request.utcOffsetSeconds) * 1000;
+    estimate.answersPerDay = recentPace(learner, request.nowMs);
+    if (estimate.answersPerDay >= 1.0) {
+        plan.answersPerDay = int(std::lround(estimate.answersPerDay));
+        estimate.ifGoingOn =
+            memory::outlookAt(memory::afterPlan(learner, request.nowMs, examMs, plan), examMs, {0});
     }
-
-    std::vector<Group> groups;
-    {
-        QHash<QString, std::size_t> groupIndex;
-        for (int i = 0; i < int(count); ++i) {
-            const QString name = pool::groupOf(liveNumbers[i]);
-            const auto found = groupIndex.constFind(name);
-            if (found != groupIndex.constEnd()) {
-                groups[*found].questions.push_back(i);
-                continue;
-            }
-            groupIndex.insert(name, groups.size());
-            groups.push_back({name, {i}});
-        }
-        std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-            return pool::officialOrderBefore(a.name, b.name);
-        });
-    }
-
-    // How many of each group's questions are in each state; the last place for never answered.
-    std::vector<std::array<int, kStates + 1>> inState(groups.size());
-    const double learned = estimate.stateChances[kTopState];
-    std::vector<double> groupChances;
-    groupChances.reserve(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Group& group = groups[g];
-        GroupChance figures;
-        figures.group = group.name;
-        figures.questions = int(group.questions.size());
-        inState[g].fill(0);
-        double sum = 0.0;
-        for (int q : group.questions) {
-            const QuestionChance& question = estimate.questions[std::size_t(q)];
-            sum += question.chance;
-            figures.answered += question.answers > 0 ? 1 : 0;
-            ++inState[g][std::size_t(question.state == kUnseen ? kStates : question.state)];
-            if (question.state != kTopState && question.chance < learned) {
-                figures.gain += (learned - question.chance) / figures.questions;
-                ++figures.toStudy;
-            }
-        }
-        figures.chance = sum / figures.questions;
-        groupChances.push_back(figures.chance);
-        estimate.groups.push_back(figures);
-    }
-
-    estimate.questionCount = int(groups.size()) * pool::kExamQuestionsPerGroup;
-    estimate.passMark = pool::passMark(estimate.questionCount);
-    estimate.scoreChances = scoreDistribution(groupChances);
-    estimate.passChance = chanceOfAtLeast(estimate.scoreChances, estimate.passMark);
-    estimate.expectedScore = std::accumulate(groupChances.begin(), groupChances.end(), 0.0);
-
-    std::vector<const GroupChance*> ranked;
-    for (const GroupChance& group : estimate.groups) {
-        if (group.gain > 0.0)
-            ranked.push_back(&group);
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const GroupChance* a, const GroupChance* b) {
-        return a->gainPerQuestion() > b->gainPerQuestion();
-    });
-    for (std::size_t i = 0; i < ranked.size() && i < std::size_t(kStudyNextGroups); ++i)
-        estimate.studyNext << ranked[i]->group;
-
-    estimate.low = estimate.high = estimate.passChance;
-    if (model.draws > 0) {
-        std::mt19937_64 random(model.seed);
-        std::vector<double> passChances;
-        passChances.reserve(std::size_t(model.draws));
-        std::vector<double> drawn(groups.size());
-        std::array<double, kStates + 1> rates{};
-        for (int d = 0; d < model.draws; ++d) {
-            for (std::size_t state = 0; state < std::size_t(kStates); ++state)
-                rates[state] = drawBeta(random, next[state].alpha, next[state].beta);
-            rates[kStates] = drawBeta(random, first.alpha, first.beta);
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                double sum = 0.0;
-                for (std::size_t state = 0; state < rates.size(); ++state)
-                    sum += inState[g][state] * rates[state];
-                drawn[g] = sum / double(groups[g].questions.size());
-            }
-            passChances.push_back(chanceOfAtLeast(scoreDistribution(drawn), estimate.passMark));
-        }
-        estimate.low = percentile(passChances, 0.1);
-        estimate.high = percentile(passChances, 0.9);
+    if (estimate.ifStopped->passChance >= kTargetPassChance) {
+        estimate.minutesForTarget = 0;
+    } else if (const std::optional<int> perDay =
+                   memory::answersPerDayFor(learner, request.nowMs, examMs, kTargetPassChance)) {
+        // To the next five minutes.
+        const int minutes = (*perDay * kSecondsPerAnswer + 59) / 60;
+        estimate.minutesForTarget = std::max(5, (minutes + 4) / 5 * 5);
     }
     return estimate;
 }
 
-QStringList questionsToStudyNext(const PassEstimate& estimate)
+QStringList questionsToStudyNext(const PassEstimate& estimate, const memory::Learner& learner)
 {
     QStringList numbers;
-    for (const QuestionChance& question : estimate.questions) {
-        if (question.state != kTopState &&
-            estimate.studyNext.contains(pool::groupOf(question.number)))
-            numbers << question.number;
+    for (int q = 0; q < learner.questionCount(); ++q) {
+        if (estimate.studyNext().contains(pool::groupOf(learner.number(q))) &&
+            !learner.isLearned(q, estimate.today.atMs))
+            numbers << learner.number(q);
     }
     return numbers;
 }
 
 QString studyNextTitle(const PassEstimate& estimate)
 {
-    return QStringLiteral("The weakest groups: %1")
-        .arg(estimate.studyNext.join(QStringLiteral(", ")));
+    return QStringLiteral("The groups that raise your pass chance most: %1")
+        .arg(estimate.studyNext().join(QStringLiteral(", ")));
 }
 
 std::vector<QChar> classesWithAnswers(const History& history, const PoolSet& pools)
@@ -289,32 +153,121 @@ QString percentText(double chance)
 
 QString passChanceText(const PassEstimate& estimate, const QString& lead)
 {
-    const QString low = percentText(estimate.low);
-    const QString high = percentText(estimate.high);
+    const memory::Outlook& today = estimate.today;
+    const QString low = percentText(today.low);
+    const QString high = percentText(today.high);
     const QString range =
         low == high ? QString() : QStringLiteral(" (range %1\u2013%2)").arg(low.chopped(1), high);
     QString text = QStringLiteral("%1: %2%3 \u00b7 expected %4 of %5 \u00b7 pass mark %6")
                        .arg(lead.isEmpty() ? QStringLiteral("Pass chance today") : lead,
-                            percentText(estimate.passChance), range)
-                       .arg(std::lround(estimate.expectedScore))
-                       .arg(estimate.questionCount)
-                       .arg(estimate.passMark);
-    if (estimate.high - estimate.low >= kWideRange)
-        text +=
-            QStringLiteral("\nThe range is wide: %1 answers say little yet.").arg(estimate.answers);
+                            percentText(today.passChance), range)
+                       .arg(std::lround(today.expectedScore))
+                       .arg(today.questionCount)
+                       .arg(today.passMark);
+    if (const QString why = whyText(estimate); !why.isEmpty())
+        text += u'\n' + why;
     return text;
+}
+
+QString whyText(const PassEstimate& estimate)
+{
+    const memory::Outlook& today = estimate.today;
+    if (today.fewTried()) {
+        return QStringLiteral("You have answered questions from %1 of %2 subelements; answer some "
+                              "from each to make this figure useful.")
+            .arg(today.subelementsTried)
+            .arg(today.subelements.size());
+    }
+    if (today.passChance < 0.5) {
+        // The subelements most of whose questions were never answered, most unseen first.
+        std::vector<const memory::SubelementOutlook*> fresh;
+        for (const memory::SubelementOutlook& subelement : today.subelements) {
+            if (subelement.seen * 2 < subelement.questions)
+                fresh.push_back(&subelement);
+        }
+        std::stable_sort(fresh.begin(), fresh.end(), [](const auto* a, const auto* b) {
+            return double(a->seen) / a->questions < double(b->seen) / b->questions;
+        });
+        QStringList names;
+        for (std::size_t i = 0; i < fresh.size() && i < 3; ++i)
+            names << fresh[i]->subelement;
+        if (names.size() == 1)
+            return QStringLiteral("Most of %1 is still new to you.").arg(names.front());
+        if (names.size() > 1) {
+            const QString last = names.takeLast();
+            return QStringLiteral("Most of %1 and %2 is still new to you.")
+                .arg(names.join(QStringLiteral(", ")), last);
+        }
+        return QStringLiteral("Your answers show much that is not yet learned; the groups "
+                              "named below raise the figure most.");
+    }
+    if (today.high - today.low >= kWideRange)
+        return QStringLiteral("The range is wide: %1 say little yet.")
+            .arg(text::counted(estimate.answers, u"answer", u"answers"));
+    return {};
+}
+
+QStringList examDayLines(const PassEstimate& estimate)
+{
+    QStringList lines;
+    if (!estimate.examDate.isValid() || !estimate.ifStopped)
+        return lines;
+    const QString day = dayText(estimate.examDate);
+    if (estimate.ifGoingOn) {
+        lines << QStringLiteral("On %1: %2 if you go on as in the last two weeks (about %3 a "
+                                "day).")
+                     .arg(
+                         day, percentText(estimate.ifGoingOn->passChance),
+                         text::counted(std::lround(estimate.answersPerDay), u"answer", u"answers"));
+    }
+    lines << QStringLiteral("If you stop studying now: %1 today, %2 on %3.")
+                 .arg(percentText(estimate.today.passChance),
+                      percentText(estimate.ifStopped->passChance), day);
+    const QString target = percentText(kTargetPassChance);
+    if (!estimate.minutesForTarget) {
+        lines << QStringLiteral("%1 by then is out of reach even with hours of study a day; a "
+                                "later exam date leaves time for it.")
+                     .arg(target);
+    } else if (*estimate.minutesForTarget > 0) {
+        lines << QStringLiteral("To reach %1 by then: about %2 a day.")
+                     .arg(target, text::counted(*estimate.minutesForTarget, u"minute", u"minutes"));
+    }
+    return lines;
 }
 
 QString noEstimateText()
 {
-    return QStringLiteral("No answers yet: take a study session or a practice exam");
+    return QStringLiteral("No answers yet: your pass chance shows once you have answered some "
+                          "questions");
 }
 
 QString studyNextText(const PassEstimate& estimate)
 {
-    return estimate.studyNext.isEmpty() ? QString()
-                                        : QStringLiteral("Study next: %1")
-                                              .arg(estimate.studyNext.join(QStringLiteral(", ")));
+    return estimate.studyNext().isEmpty()
+               ? QString()
+               : QStringLiteral("Study next: %1")
+                     .arg(estimate.studyNext().join(QStringLiteral(", ")));
+}
+
+QStringList studyNextDetails(const PassEstimate& estimate,
+                             const std::function<QString(const QString&)>& titleOf)
+{
+    QStringList lines;
+    for (const QString& name : estimate.studyNext()) {
+        const auto found = std::find_if(
+            estimate.today.groups.begin(), estimate.today.groups.end(),
+            [&name](const memory::GroupOutlook& group) { return group.group == name; });
+        if (found == estimate.today.groups.end())
+            continue;
+        const QString title = titleOf ? titleOf(name) : QString();
+        lines << QStringLiteral("%1%2: %3 of %4 still to learn; you would answer its exam question "
+                                "right %5 of the time today")
+                     .arg(name, title.isEmpty() ? QString() : u' ' + title)
+                     .arg(found->toLearn)
+                     .arg(text::counted(found->questions, u"question", u"questions"))
+                     .arg(percentText(found->chance));
+    }
+    return lines;
 }
 
 QString examDateSetting(QChar element)

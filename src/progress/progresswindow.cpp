@@ -3,6 +3,7 @@
 
 #include "carryover.h"
 #include "faultteller.h"
+#include "learnerfits.h"
 #include "pool/database.h"
 #include "pool/explanation.h"
 #include "pool/question.h"
@@ -403,19 +404,68 @@ void frmProgress::showClassFigures()
     showShareChart(shares);
 }
 
+void frmProgress::setLearnerFits(progress::LearnerFits* fits)
+{
+    m_fits = fits;
+    if (fits) {
+        connect(fits, &progress::LearnerFits::fitted, this, [this](QChar element) {
+            if (element == m_class)
+                showClassFigures();
+        });
+    }
+}
+
+namespace {
+// The date of the class's exam kept in the store; invalid when none is set.
+QDate keptExamDate(progress::Recorder& recorder, QChar element)
+{
+    QString stored;
+    recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+        auto read = store.setting(progress::examDateSetting(element));
+        if (auto* value = std::get_if<QString>(&read))
+            stored = *value;
+        return std::nullopt;
+    });
+    return QDate::fromString(stored, Qt::ISODate);
+}
+} // namespace
+
 void frmProgress::showPassChance()
 {
     m_estimate.reset();
+    m_learner.reset();
     QString chance;
-    QString next;
+    QStringList next;
     if (m_class.isNull()) {
         chance = progress::noEstimateText();
     } else if (m_poolChoice->currentIndex() != 0 || !m_database) {
         chance = QStringLiteral("%1: the pass chance is estimated for the pools in use only.")
                      .arg(progress::elementName(m_class));
     } else {
-        m_estimate = progress::estimatePass(pool::questionsOf(*m_database, m_class).numbers,
-                                            progress::answersOfClass(m_history, m_pools, m_class));
+        // Counted as the study window counts them: an earlier edition's answers included.
+        const progress::PoolKey pool = progress::poolKeyFor(m_database.get(), QString(m_class));
+        const std::vector<progress::Store::PoolAnswer> answers =
+            progress::carriedAnswersOf(pool, *m_database, [this](const progress::PoolKey& key) {
+                std::vector<progress::Store::PoolAnswer> found;
+                for (const progress::History::Answer& answer : m_history.answers) {
+                    if (m_history.pools.at(std::size_t(answer.pool)) == key)
+                        found.push_back({answer.question, answer.correct, answer.answeredAtMs});
+                }
+                return found;
+            });
+        const memory::Fit fit = m_fits ? m_fits->fitOf(m_class) : memory::Fit{};
+        m_learner = progress::learnerOf(pool::questionsOf(*m_database, m_class).numbers, answers,
+                                        fit.parameters);
+        if (m_fits)
+            m_fits->request(m_class, *m_learner);
+        const QDateTime now = QDateTime::currentDateTime();
+        progress::EstimateRequest request;
+        request.nowMs = now.toMSecsSinceEpoch();
+        request.utcOffsetSeconds = now.offsetFromUtc();
+        request.examDate = keptExamDate(m_recorder, m_class);
+        request.scaleError = fit.scaleError;
+        request.guessError = fit.guessError;
+        m_estimate = progress::estimatePass(*m_learner, request);
         if (!m_estimate) {
             chance = QStringLiteral("%1: %2").arg(progress::elementName(m_class),
                                                   progress::noEstimateText());
@@ -423,26 +473,22 @@ void frmProgress::showPassChance()
             chance =
                 QStringLiteral("%1 \u2013 %2")
                     .arg(progress::elementName(m_class), progress::passChanceText(*m_estimate));
-            next = progress::studyNextText(*m_estimate);
-            for (const QString& group : m_estimate->studyNext) {
-                const auto found = std::find_if(
-                    m_estimate->groups.begin(), m_estimate->groups.end(),
-                    [&group](const progress::GroupChance& g) { return g.group == group; });
-                const QString topic = pool::TopicOfQuestion(group).value_or(QString());
-                next += QStringLiteral("\n%1 %2: %3 of %4 questions still to learn, now %5 right")
-                            .arg(group, topic)
-                            .arg(found->toStudy)
-                            .arg(found->questions)
-                            .arg(progress::percentText(found->chance));
-            }
+            for (const QString& line : progress::examDayLines(*m_estimate))
+                chance += u'\n' + line;
+            if (const QString first = progress::studyNextText(*m_estimate); !first.isEmpty())
+                next << first;
+            next << progress::studyNextDetails(*m_estimate, [this](const QString& group) {
+                return pool::TopicOfQuestion(group).value_or(QString());
+            });
         }
     }
     m_passChance->setText(chance);
     m_passChance->setAccessibleName(chance);
-    window::setWrappedText(m_studyNext, next);
-    m_studyNext->setAccessibleName(next);
-    m_studyNext->setVisible(!next.isEmpty());
-    m_studyNextGroups->setVisible(!next.isEmpty());
+    const QString nextText = next.join(u'\n');
+    window::setWrappedText(m_studyNext, nextText);
+    m_studyNext->setAccessibleName(nextText);
+    m_studyNext->setVisible(!nextText.isEmpty());
+    m_studyNextGroups->setVisible(!nextText.isEmpty());
 }
 
 void frmProgress::showExamDate()
@@ -450,14 +496,7 @@ void frmProgress::showExamDate()
     m_examDateRow->setVisible(m_estimate.has_value());
     if (!m_estimate)
         return;
-    QString stored;
-    m_recorder.withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
-        auto read = store.setting(progress::examDateSetting(m_class));
-        if (auto* value = std::get_if<QString>(&read))
-            stored = *value;
-        return std::nullopt;
-    });
-    const QDate date = QDate::fromString(stored, Qt::ISODate);
+    const QDate date = keptExamDate(m_recorder, m_class);
     const QSignalBlocker quietSet(m_examDateSet);
     const QSignalBlocker quietDate(m_examDate);
     m_examDateSet->setChecked(date.isValid());
@@ -476,6 +515,7 @@ void frmProgress::setExamDate(bool set, QDate date)
     m_examDateSet->setChecked(set);
     if (set)
         m_examDate->setDate(date);
+    showPassChance();
     showExamDatePlan();
 }
 
@@ -483,10 +523,10 @@ void frmProgress::showExamDatePlan()
 {
     m_examDate->setEnabled(m_examDateSet->isChecked());
     QString text;
-    if (m_estimate && m_examDateSet->isChecked()) {
+    if (m_estimate && m_learner && m_examDateSet->isChecked()) {
         int unseen = 0;
-        for (const progress::QuestionChance& question : m_estimate->questions)
-            unseen += question.answers == 0 ? 1 : 0;
+        for (int q = 0; q < m_learner->questionCount(); ++q)
+            unseen += m_learner->question(q).isNew() ? 1 : 0;
         const pool::PoolPeriod* period = m_database ? m_database->poolOf(m_class) : nullptr;
         const QDate validTo = period ? period->validTo : QDate();
         text = progress::examDateText(
@@ -596,7 +636,7 @@ void frmProgress::showShareChart(const std::vector<progress::SubelementShare>& s
     // Each subelement's expected exam points: the sum of its groups' chances.
     std::map<QString, std::pair<double, int>> points;
     if (m_estimate) {
-        for (const progress::GroupChance& group : m_estimate->groups) {
+        for (const memory::GroupOutlook& group : m_estimate->today.groups) {
             auto& [expected, groups] = points[pool::subelementOf(group.group)];
             expected += group.chance;
             groups += 1;
@@ -743,8 +783,8 @@ void frmProgress::studyWeak()
 
 void frmProgress::studyNextGroups()
 {
-    if (m_estimate && !m_estimate->studyNext.isEmpty())
-        emit studyRequested(progress::questionsToStudyNext(*m_estimate),
+    if (m_estimate && m_learner && !m_estimate->studyNext().isEmpty())
+        emit studyRequested(progress::questionsToStudyNext(*m_estimate, *m_learner),
                             progress::studyNextTitle(*m_estimate));
 }
 

@@ -28,6 +28,7 @@ class Dialogs;
 
 namespace progress {
 class FaultTeller;
+class LearnerFits;
 class Recorder;
 } // namespace progress
 
@@ -42,6 +43,9 @@ public:
     frmProgress(window::Dialogs& dialogs, progress::Recorder& recorder,
                 progress::FaultTeller& faults, std::shared_ptr<const pool::Database> database,
                 QWidget* parent = nullptr);
+    // The learner's fitted parameters, which the pass chance takes; without them the usual
+    // ones.
+    void setLearnerFits(progress::LearnerFits* fits);
     ~frmProgress() override;
 
     // Reads the history again and shows it.
@@ -56,6 +60,8 @@ public:
     void setExamDate(bool set, QDate date);
     // The pass chance shown; nothing without answers or for an older pool.
     const std::optional<progress::PassEstimate>& estimate() const { return m_estimate; }
+    // The learner model the pass chance comes from.
+    const std::optional<memory::Learner>& learner() const { return m_learner; }
     // Adds the weak questions to the quiz window's missed list.
     void studyWeakQuestions();
     // Asks for a study session over the weak questions (of the first one's class).
@@ -113,6 +119,9 @@ private:
     std::vector<QChar> m_classes;
     QChar m_class;
     std::optional<progress::PassEstimate> m_estimate;
+    // The learner model of the class shown, from its answers.
+    std::optional<memory::Learner> m_learner;
+    progress::LearnerFits* m_fits = nullptr;
 
     QComboBox* m_poolChoice = nullptr;
     QLabel* m_summary = nullptr;

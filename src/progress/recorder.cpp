@@ -80,6 +80,12 @@ std::optional<Fault> Recorder::runOnStore(const Work& work, bool shareFirst)
     return result;
 }
 
+void Recorder::runInBackground(std::function<void()> work)
+{
+    start();
+    queue(Background{std::move(work)});
+}
+
 void Recorder::flush()
 {
     runOnStore([](Store&) { return std::optional<Fault>(); }, true);
@@ -135,6 +141,10 @@ void Recorder::process(std::deque<Job>& jobs)
             keep(std::move(*answer));
         } else if (auto* exam = std::get_if<ExamRecord>(&job)) {
             keep(std::move(*exam));
+        } else if (auto* background = std::get_if<Background>(&job)) {
+            if (retryIsDue())
+                writeWaiting();
+            background->work();
         } else if (const auto* sync = std::get_if<SyncJob>(&job)) {
             if (retryIsDue())
                 writeWaiting();

@@ -70,6 +70,9 @@ public:
     // Waits until everything queued so far is written (and shared through the sync folder),
     // or waits in memory for the file.
     void flush();
+    // Runs `work` on the recording thread when it comes to it, and returns at once: long
+    // computations (fitting the learner model) that no window should wait for.
+    void runInBackground(std::function<void()> work);
 
     // How long the folder stays still after a change before it is read.
     static constexpr std::chrono::milliseconds kSyncSettle{500};
@@ -116,7 +119,11 @@ private:
         std::optional<QString> folder;
     };
     using Write = std::variant<AnswerRecord, ExamRecord, Setting>;
-    using Job = std::variant<AnswerRecord, ExamRecord, Setting, Task, SyncJob>;
+    // Work that needs no answer back, run after what was queued before it.
+    struct Background {
+        std::function<void()> work;
+    };
+    using Job = std::variant<AnswerRecord, ExamRecord, Setting, Task, SyncJob, Background>;
 
     void queue(Job job);
     void run();

@@ -9,6 +9,7 @@
 #include "poolimporter.h"
 #include "progress/carryover.h"
 #include "progress/faultteller.h"
+#include "progress/learnerfits.h"
 #include "progress/passchance.h"
 #include "progress/progresswindow.h"
 #include "progress/recorder.h"
@@ -73,6 +74,7 @@ Session::Session(window::Dialogs& dialogs, window::RandomSource& random, Clock c
     , m_dialogs(dialogs)
     , m_random(random)
     , m_clock(std::move(clock))
+    , m_fits(new progress::LearnerFits(this))
 {
 }
 
@@ -86,6 +88,7 @@ void Session::setMainWindow(QWidget* window)
 void Session::setRecorder(progress::Recorder* recorder)
 {
     m_recorder = recorder;
+    m_fits->setRecorder(recorder);
     if (m_progressAction)
         m_progressAction->setEnabled(recorder != nullptr);
     if (!recorder)
@@ -295,8 +298,16 @@ QString Session::passChanceBefore(QChar element)
         progress::carriedAnswersOf(pool, *m_database, [this](const progress::PoolKey& key) {
             return records().answersOf(key);
         });
-    const std::optional<progress::PassEstimate> estimate =
-        progress::estimatePass(pool::questionsOf(*m_database, element).numbers, answers);
+    const memory::Fit fit = m_fits->fitOf(element);
+    const memory::Learner learner = progress::learnerOf(
+        pool::questionsOf(*m_database, element).numbers, answers, fit.parameters);
+    const QDateTime now = m_clock();
+    progress::EstimateRequest request;
+    request.nowMs = now.toMSecsSinceEpoch();
+    request.utcOffsetSeconds = now.offsetFromUtc();
+    request.scaleError = fit.scaleError;
+    request.guessError = fit.guessError;
+    const std::optional<progress::PassEstimate> estimate = progress::estimatePass(learner, request);
     return estimate ? progress::passChanceText(*estimate,
                                                QStringLiteral("Your pass chance before this exam"))
                     : QStringLiteral("Before this exam there were no answers yet to estimate a "
@@ -309,6 +320,7 @@ frmStudy* Session::openStudy()
         return nullptr;
     if (!m_study) {
         m_study = new frmStudy(m_random, m_database, records(), m_clock, m_mainWindow);
+        m_study->setLearnerFits(m_fits);
         connect(this, &Session::answerRecorded, m_study, &frmStudy::takeAnswer);
     }
     bringForward(m_study);
@@ -321,6 +333,7 @@ frmProgress* Session::openProgress()
         return nullptr;
     if (!m_progress) {
         m_progress = new frmProgress(m_dialogs, *m_recorder, *m_faults, m_database, m_mainWindow);
+        m_progress->setLearnerFits(m_fits);
         connect(m_progress, &frmProgress::missedListRequested, this, &Session::missedListRequested);
         connect(m_progress, &frmProgress::studyRequested, this, &Session::studyQuestions);
         connect(m_progress, &frmProgress::examReviewRequested, this, &Session::openExamReview);

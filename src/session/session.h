@@ -25,6 +25,7 @@ class Database;
 
 namespace progress {
 class FaultTeller;
+class LearnerFits;
 class Recorder;
 } // namespace progress
 
@@ -131,6 +132,8 @@ private:
     QPointer<QWidget> m_mainWindow;
     progress::Recorder* m_recorder = nullptr;
     progress::FaultTeller* m_faults = nullptr;
+    // The learner's parameters, fitted on the recorder's thread, for every window.
+    progress::LearnerFits* m_fits = nullptr;
     bool m_started = false;
     std::shared_ptr<const pool::Database> m_database;
     study::RunMemory m_memory;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records.h"
 
+#include "memory/learner.h"
+#include "progress/passchance.h"
 #include "progress/recorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -141,6 +144,26 @@ void Records::rememberSubelements(QChar element, const QStringList& subelements)
     m_memory->subelements.insert(element, subelements);
     if (!m_unusable)
         m_recorder->keepSetting(subelementsSetting(element), subelements.join(u','));
+}
+
+QDate Records::examDate(QChar element)
+{
+    return QDate::fromString(readSetting(progress::examDateSetting(element)).value_or(QString()),
+                             Qt::ISODate);
+}
+
+double Records::retention()
+{
+    bool ok = false;
+    const int percent = readSetting(kRetentionSetting).value_or(QString()).toInt(&ok);
+    // Only what the window offers counts; anything else is the usual target.
+    return ok && percent >= 70 && percent <= 97 ? percent / 100.0 : memory::kTargetRetention;
+}
+
+void Records::rememberRetention(double retention)
+{
+    if (m_recorder && !m_unusable)
+        m_recorder->keepSetting(kRetentionSetting, QString::number(std::lround(retention * 100)));
 }
 
 } // namespace study

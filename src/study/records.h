@@ -24,6 +24,9 @@ struct RunMemory {
     QHash<QChar, QStringList> subelements;
 };
 
+// The name under which the progress store keeps the target retention, as a percentage ("90").
+inline const QString kRetentionSetting = QStringLiteral("study.retention");
+
 // The name under which the progress store keeps the subelements last studied of a class
 // ("T1,T6"; empty for the whole class).
 QString subelementsSetting(QChar element);
@@ -56,6 +59,13 @@ public:
     // The subelements last chosen for the class; empty for the whole class.
     QStringList subelementsOf(QChar element);
     void rememberSubelements(QChar element, const QStringList& subelements);
+    // The date of the class's exam the learner set (progress::examDateSetting); invalid when
+    // none is.
+    QDate examDate(QChar element);
+    // The chance of recall the learner keeps questions above (kRetentionSetting), the usual
+    // 90% unless chosen otherwise.
+    double retention();
+    void rememberRetention(double retention);
 
 private:
     void readFailed(const progress::Fault& fault);

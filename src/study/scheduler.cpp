@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scheduler.h"
 
+#include "text/text.h"
+
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <tuple>
@@ -9,8 +12,7 @@ namespace study {
 
 namespace {
 
-constexpr qint64 kDayMs = 86'400'000;
-constexpr std::array<int, kTopBox + 1> kIntervalDays = {0, 0, 1, 3, 7, 21};
+constexpr qint64 kDayMs = memory::kDayMs;
 // A question answered wrongly comes back after this many other questions at least, and at
 // most kLastAgain.
 constexpr int kFirstAgain = 3;
@@ -27,52 +29,37 @@ qint64 localDay(qint64 ms, int utcOffsetSeconds)
     return floorDiv(ms + qint64(utcOffsetSeconds) * 1000, kDayMs);
 }
 
-} // namespace
-
-int intervalDays(int box)
+qint64 startOfLocalDay(qint64 day, int utcOffsetSeconds)
 {
-    return kIntervalDays.at(std::size_t(std::clamp(box, kNewBox, kTopBox)));
-}
-
-qint64 dueAtMs(const LearningState& state, int utcOffsetSeconds)
-{
-    if (state.box <= 1)
-        return state.lastAnsweredMs;
-    const qint64 day = localDay(state.lastAnsweredMs, utcOffsetSeconds) + intervalDays(state.box);
     return day * kDayMs - qint64(utcOffsetSeconds) * 1000;
 }
 
-bool isDue(const LearningState& state, qint64 nowMs, int utcOffsetSeconds)
+QStringList uniqueNumbers(const QStringList& numbers)
 {
-    return !state.isNew() && nowMs >= dueAtMs(state, utcOffsetSeconds);
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString& number : numbers) {
+        if (!seen.contains(number)) {
+            seen.insert(number);
+            unique << number;
+        }
+    }
+    return unique;
 }
 
-LearningState afterAnswer(const LearningState& state, bool correct, qint64 atMs,
-                          int utcOffsetSeconds)
-{
-    if (!correct)
-        return {1, atMs};
-    if (state.isNew())
-        return {2, atMs};
-    if (isDue(state, atMs, utcOffsetSeconds))
-        return {std::min(state.box + 1, kTopBox), atMs};
-    return {state.box, atMs};
-}
+} // namespace
 
 Scheduler::Scheduler(QStringList numbers, Clock clock, RandomDraw random)
     : m_clock(std::move(clock))
     , m_random(std::move(random))
+    , m_learner(uniqueNumbers(numbers))
 {
-    m_questions.reserve(std::size_t(numbers.size()));
-    for (const QString& number : numbers) {
-        if (m_index.contains(number))
-            continue;
-        m_index.insert(number, int(m_questions.size()));
+    for (const QString& number : m_learner.numbers()) {
         m_questions.push_back({number, number.left(3), number.left(2)});
         if (!m_subelements.contains(m_questions.back().subelement))
             m_subelements << m_questions.back().subelement;
     }
-    m_states.resize(m_questions.size());
+    nowMs(&m_utcOffset);
     startSession();
 }
 
@@ -83,13 +70,70 @@ qint64 Scheduler::nowMs(int* utcOffsetSeconds) const
     return now.toMSecsSinceEpoch();
 }
 
+void Scheduler::setParameters(const memory::Parameters& parameters)
+{
+    m_learner.setParameters(parameters);
+}
+
+int Scheduler::box(int index) const
+{
+    int offset = 0;
+    return m_learner.box(index, nowMs(&offset), m_retention);
+}
+
+qint64 Scheduler::dueAtMs(int index) const
+{
+    const memory::QuestionMemory& memory = m_learner.question(index);
+    if (memory.isNew())
+        return 0;
+    if (!memory.lastCorrect)
+        return memory.lastAnswerMs;
+    // From the start of the day on which recall falls to the retention, and never on the day
+    // of the right answer: spacing is what makes a memory last.
+    const qint64 answerDay = localDay(memory.lastAnswerMs, m_utcOffset);
+    const qint64 fadeDay = localDay(m_learner.dueAtMs(index, m_retention), m_utcOffset);
+    return startOfLocalDay(std::max(fadeDay, answerDay + 1), m_utcOffset);
+}
+
+bool Scheduler::isDue(int index, qint64 nowMs) const
+{
+    return !isNew(index) && nowMs >= dueAtMs(index);
+}
+
+int Scheduler::daysUntilDue(int index) const
+{
+    int offset = 0;
+    const qint64 now = nowMs(&offset);
+    return int(std::max<qint64>(localDay(dueAtMs(index), offset) - localDay(now, offset), 0));
+}
+
+int Scheduler::newToday() const
+{
+    int offset = 0;
+    const qint64 today = localDay(nowMs(&offset), offset);
+    int count = 0;
+    std::vector<bool> counted(std::size_t(questionCount()), false);
+    // A question's first answer is the first of its answers in the history.
+    for (const memory::Learner::Answer& answer : m_learner.history()) {
+        if (counted[std::size_t(answer.question)])
+            continue;
+        counted[std::size_t(answer.question)] = true;
+        count += localDay(answer.atMs, offset) == today ? 1 : 0;
+    }
+    return count;
+}
+
+bool Scheduler::newAllowed() const
+{
+    return m_newPerDay <= 0 || newToday() < m_newPerDay;
+}
+
 void Scheduler::applyAnswer(const QString& number, bool correct, qint64 atMs)
 {
     const int index = indexOf(number);
     if (index < 0)
         return;
-    LearningState& state = m_states[std::size_t(index)];
-    state = afterAnswer(state, correct, atMs, m_utcOffset);
+    m_learner.apply(index, correct, atMs);
     if (correct)
         dropAgain(index);
 }
@@ -205,18 +249,18 @@ bool Scheduler::isOpen(int index) const
     return m_inSession[at] && !m_asked[at];
 }
 
-std::optional<int> Scheduler::pickDue(qint64 now, int offset) const
+std::optional<int> Scheduler::pickDue(qint64 now) const
 {
+    // The question whose recall has fallen lowest comes first.
     std::optional<int> best;
-    std::tuple<qint64, qint64> bestKey;
+    double bestRecall = 2.0;
     for (int i = 0; i < questionCount(); ++i) {
-        const LearningState& s = m_states[std::size_t(i)];
-        if (!isOpen(i) || !isDue(s, now, offset))
+        if (!isOpen(i) || !isDue(i, now))
             continue;
-        const std::tuple<qint64, qint64> key{dueAtMs(s, offset), s.lastAnsweredMs};
-        if (!best || key < bestKey) {
+        const double recall = m_learner.recall(i, now);
+        if (!best || recall < bestRecall) {
             best = i;
-            bestKey = key;
+            bestRecall = recall;
         }
     }
     return best;
@@ -224,23 +268,24 @@ std::optional<int> Scheduler::pickDue(qint64 now, int offset) const
 
 std::optional<int> Scheduler::pickNew()
 {
+    if (!m_sessionNumbers.isEmpty() ? false : !newAllowed())
+        return std::nullopt;
     for (; m_newCursor < m_newOrder.size(); ++m_newCursor) {
         const int index = m_newOrder[m_newCursor];
-        if (isOpen(index) && state(index).isNew())
+        if (isOpen(index) && isNew(index))
             return index;
     }
     return std::nullopt;
 }
 
-std::optional<int> Scheduler::pickNotDue(int offset) const
+std::optional<int> Scheduler::pickNotDue() const
 {
     std::optional<int> best;
     qint64 bestDue = 0;
     for (int i = 0; i < questionCount(); ++i) {
-        const LearningState& s = m_states[std::size_t(i)];
-        if (!isOpen(i) || s.isNew())
+        if (!isOpen(i) || isNew(i))
             continue;
-        const qint64 due = dueAtMs(s, offset);
+        const qint64 due = dueAtMs(i);
         if (!best || due < bestDue) {
             best = i;
             bestDue = due;
@@ -264,11 +309,11 @@ std::optional<int> Scheduler::next()
     if (firstAgain != m_again.end() && firstAgain->askAt <= m_answered) {
         pick = firstAgain->index;
         m_currentReason = Reason::Again;
-    } else if ((pick = pickDue(now, offset))) {
+    } else if ((pick = pickDue(now))) {
         m_currentReason = Reason::Due;
     } else if ((pick = pickNew())) {
         m_currentReason = Reason::New;
-    } else if (m_includeNotDue && (pick = pickNotDue(offset))) {
+    } else if (m_includeNotDue && (pick = pickNotDue())) {
         m_currentReason = Reason::Early;
     } else if (firstAgain != m_again.end()) {
         // Nothing else is left to put between: it comes back now.
@@ -288,8 +333,7 @@ bool Scheduler::answer(bool correct)
     int offset = 0;
     const qint64 now = nowMs(&offset);
     m_utcOffset = offset;
-    LearningState& state = m_states[std::size_t(index)];
-    state = afterAnswer(state, correct, now, offset);
+    m_learner.apply(index, correct, now);
     m_asked[std::size_t(index)] = true;
     m_currentAnswered = true;
     ++m_answered;
@@ -328,9 +372,15 @@ bool Scheduler::hasNotDue() const
     int offset = 0;
     const qint64 now = nowMs(&offset);
     for (int i = 0; i < questionCount(); ++i) {
-        const LearningState& s = m_states[std::size_t(i)];
-        if (isOpen(i) && !s.isNew() && !isDue(s, now, offset))
+        if (isOpen(i) && !isNew(i) && !isDue(i, now))
             return true;
+    }
+    // New questions held back by the day's pace are there too.
+    if (m_sessionNumbers.isEmpty() && !newAllowed()) {
+        for (int i = 0; i < questionCount(); ++i) {
+            if (isOpen(i) && isNew(i))
+                return true;
+        }
     }
     return false;
 }
@@ -343,24 +393,27 @@ Scheduler::SessionCounts Scheduler::sessionCounts() const
     for (int i = 0; i < questionCount(); ++i) {
         if (!isOpen(i))
             continue;
-        const LearningState& s = m_states[std::size_t(i)];
-        if (s.isNew())
+        if (isNew(i))
             ++counts.newLeft;
-        else if (isDue(s, now, offset))
+        else if (isDue(i, now))
             ++counts.dueLeft;
     }
+    if (m_sessionNumbers.isEmpty() && m_newPerDay > 0)
+        counts.newLeft = std::min(counts.newLeft, std::max(m_newPerDay - newToday(), 0));
     return counts;
 }
 
 Scheduler::Totals Scheduler::totals(bool sessionOnly) const
 {
+    int offset = 0;
+    const qint64 now = nowMs(&offset);
     Totals totals;
-    for (std::size_t i = 0; i < m_questions.size(); ++i) {
-        if (sessionOnly && !m_inSession[i])
+    for (int i = 0; i < questionCount(); ++i) {
+        if (sessionOnly && !m_inSession[std::size_t(i)])
             continue;
         ++totals.questions;
-        totals.seen += m_states[i].isNew() ? 0 : 1;
-        totals.wellKnown += m_states[i].box >= kWellKnownBox ? 1 : 0;
+        totals.seen += isNew(i) ? 0 : 1;
+        totals.wellKnown += m_learner.isLearned(i, now, m_retention) ? 1 : 0;
     }
     return totals;
 }
@@ -372,6 +425,9 @@ QString Scheduler::emptyQueueText() const
         QStringLiteral("%1 of %2 seen, %3 learned").arg(t.seen).arg(t.questions).arg(t.wellKnown);
     if (m_includeNotDue)
         return QStringLiteral("Nothing left to ask in this session; %1").arg(figures);
+    if (m_sessionNumbers.isEmpty() && !newAllowed() && t.seen < t.questions)
+        return QStringLiteral("Nothing due, and you have seen the %1 for today; %2")
+            .arg(text::counted(m_newPerDay, u"new question", u"new questions"), figures);
     return QStringLiteral("Nothing due; %1").arg(figures);
 }
 

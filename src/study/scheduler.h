@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "memory/learner.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -9,41 +11,17 @@
 #include <optional>
 #include <vector>
 
-// Study sessions over one class: which question to ask next, and how answers move a question
-// through the five boxes of a Leitner system. No widgets here; the study window shows what
-// this decides.
+// Study sessions over one class: which question to ask next. When a question comes back is
+// the learner model's (memory/learner.h): it is due when its chance of recall falls to the
+// target retention, counted in the learner's calendar days. No widgets here; the study window
+// shows what this decides.
 namespace study {
 
-// A question never answered is new; boxes run from 1 to 5.
-inline constexpr int kNewBox = 0;
-inline constexpr int kTopBox = 5;
-// Questions in these boxes and above count as well known.
-inline constexpr int kWellKnownBox = 4;
-
-// The days after its last answer when a question of the box comes back: box 1 at once (in
-// the same session), box 2 the next day, then 3, 7 and 21 days.
-int intervalDays(int box);
-
-struct LearningState {
-    int box = kNewBox;
-    qint64 lastAnsweredMs = 0; // UTC milliseconds since the epoch; 0 while new
-    bool isNew() const { return box == kNewBox; }
-    friend bool operator==(const LearningState&, const LearningState&) = default;
-};
-
-// Days are the learner's calendar days, not spans of 24 hours: a question of box 2 answered
-// in the evening is due the next morning. `utcOffsetSeconds` is the learner's offset from UTC.
-// The moment a question becomes due; for box 1 its last answer.
-qint64 dueAtMs(const LearningState& state, int utcOffsetSeconds);
-bool isDue(const LearningState& state, qint64 nowMs, int utcOffsetSeconds);
-
-// A wrong answer puts the question back in box 1. A right answer lifts it one box when it
-// is due; a new question enters box 1 as it is asked, so its first right answer lifts it to
-// box 2. A right answer before the question is due keeps its box and starts its interval
-// anew, so that answering early (in the quiz window, or going on past the due questions)
-// never sends a question weeks away.
-LearningState afterAnswer(const LearningState& state, bool correct, qint64 atMs,
-                          int utcOffsetSeconds);
+// The boxes the windows speak of, read from the model.
+inline constexpr int kNewBox = memory::kNewBox;
+inline constexpr int kTopBox = memory::kTopBox;
+// Questions in these boxes and above are learned.
+inline constexpr int kWellKnownBox = memory::kLearnedBox;
 
 // Why a question is asked.
 enum class Reason {
@@ -66,8 +44,29 @@ public:
     int questionCount() const { return int(m_questions.size()); }
     const QString& number(int index) const { return m_questions.at(std::size_t(index)).number; }
     // -1 for a number that is not one of the class.
-    int indexOf(const QString& number) const { return m_index.value(number, -1); }
-    const LearningState& state(int index) const { return m_states.at(std::size_t(index)); }
+    int indexOf(const QString& number) const { return m_learner.indexOf(number); }
+    // What the learner knows, from every answer taken.
+    const memory::Learner& learner() const { return m_learner; }
+    // The learner's own parameters (memory/fit.h), once fitted.
+    void setParameters(const memory::Parameters& parameters);
+    // The chance of recall the questions are kept above.
+    void setRetention(double retention) { m_retention = retention; }
+    double retention() const { return m_retention; }
+    // New questions a day, for an exam date; 0 for no limit. Those answered today count.
+    void setNewPerDay(int count) { m_newPerDay = count; }
+    int newPerDay() const { return m_newPerDay; }
+    // New questions seen today, the learner's calendar day.
+    int newToday() const;
+
+    // The question's box now (kNewBox, 1 … kTopBox), and whether it is new.
+    int box(int index) const;
+    bool isNew(int index) const { return m_learner.question(index).isNew(); }
+    // When it comes due: the start of the learner's day on which its chance of recall falls to
+    // the retention (never the day of a right answer), at once after a wrong one; 0 while new.
+    qint64 dueAtMs(int index) const;
+    bool isDue(int index, qint64 nowMs) const;
+    // Whole calendar days from today until the question comes due; 0 when it is due today.
+    int daysUntilDue(int index) const;
     // The subelements of the class ("T1"), in the pool's order.
     const QStringList& subelements() const { return m_subelements; }
 
@@ -122,15 +121,15 @@ public:
     struct Totals {
         int questions = 0;
         int seen = 0;      // answered at least once
-        int wellKnown = 0; // in box 4 or 5
+        int wellKnown = 0; // learned (memory::Learner::isLearned)
         friend bool operator==(const Totals&, const Totals&) = default;
     };
     // Over the whole class, or over the session's subelements only.
     Totals classTotals() const { return totals(false); }
     Totals sessionTotals() const { return totals(true); }
 
-    // What an empty queue says: "Nothing due; 120 of 409 seen, 45 learned" (learned: in
-    // box 4 or 5).
+    // What an empty queue says: "Nothing due; 120 of 409 seen, 45 learned", and that today's
+    // new questions are seen where an exam date sets their pace.
     QString emptyQueueText() const;
 
 private:
@@ -145,14 +144,15 @@ private:
     };
 
     qint64 nowMs(int* utcOffsetSeconds) const;
+    bool newAllowed() const;
     void resetSession();
     // Puts the questions that `inSession` takes into the session, new ones dealt from their
     // groups in turn.
     void dealQuestions(const std::function<bool(const Question&)>& inSession);
     bool isOpen(int index) const;
-    std::optional<int> pickDue(qint64 now, int offset) const;
+    std::optional<int> pickDue(qint64 now) const;
     std::optional<int> pickNew();
-    std::optional<int> pickNotDue(int offset) const;
+    std::optional<int> pickNotDue() const;
     void askAgain(int index);
     void dropAgain(int index);
     Totals totals(bool sessionOnly) const;
@@ -161,9 +161,10 @@ private:
     Clock m_clock;
     RandomDraw m_random;
     std::vector<Question> m_questions;
-    QHash<QString, int> m_index;
     QStringList m_subelements;
-    std::vector<LearningState> m_states;
+    memory::Learner m_learner;
+    double m_retention = memory::kTargetRetention;
+    int m_newPerDay = 0;
     // The learner's offset from UTC when the clock was last read.
     int m_utcOffset = 0;
 

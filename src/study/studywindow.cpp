@@ -8,6 +8,7 @@
 #include "pool/question.h"
 #include "pool/questionnumber.h"
 #include "progress/carryover.h"
+#include "progress/learnerfits.h"
 #include "progress/recorder.h"
 #include "questionpanel/questionpanel.h"
 #include "window/answerbutton.h"
@@ -79,44 +80,48 @@ QString unsavedNotice(const progress::Fault& fault)
         .arg(fault.path, fault.detail);
 }
 
-QString whenBack(int box)
+// When the question comes back, in the learner's days.
+QString whenBack(const study::Scheduler& scheduler, int index)
 {
-    const int days = study::intervalDays(box);
-    if (days == 0)
+    if (!scheduler.learner().question(index).lastCorrect)
         return QStringLiteral("again in this session");
-    if (days == 1)
+    const int days = scheduler.daysUntilDue(index);
+    if (days <= 1)
         return QStringLiteral("due again tomorrow");
     return QStringLiteral("due again in %1 days").arg(days);
 }
 
 // How well a box's questions are known, in words.
-QString boxInWords(int box)
+QString boxInWords(const study::Scheduler& scheduler, int index)
 {
+    const int box = scheduler.box(index);
     if (box >= study::kWellKnownBox)
         return QStringLiteral("learned");
     if (box >= 2)
         return QStringLiteral("getting there");
-    return QStringLiteral("still new to you");
+    return scheduler.learner().question(index).wrong > 0 ? QStringLiteral("missed last time")
+                                                         : QStringLiteral("still new to you");
 }
 
-QString reasonText(study::Reason reason, const study::LearningState& state)
+QString reasonText(const study::Scheduler& scheduler, int index)
 {
-    switch (reason) {
+    switch (scheduler.currentReason()) {
     case study::Reason::New:
         return QStringLiteral("New question");
     case study::Reason::Due:
-        return QStringLiteral("Due again today (%1)").arg(boxInWords(state.box));
+        return QStringLiteral("Due again today (%1)").arg(boxInWords(scheduler, index));
     case study::Reason::Again:
         return QStringLiteral("Again: answered wrongly a few questions ago");
     case study::Reason::Early:
-        return QStringLiteral("Not due yet (%1)").arg(boxInWords(state.box));
+        return QStringLiteral("Not due yet (%1)").arg(boxInWords(scheduler, index));
     }
     return {};
 }
 
-QString moveText(int before, int after)
+QString moveText(const study::Scheduler& scheduler, int index, int before)
 {
-    const QString back = whenBack(after);
+    const int after = scheduler.box(index);
+    const QString back = whenBack(scheduler, index);
     if (after == 1)
         return QStringLiteral("Asked %1").arg(back);
     if (after >= study::kWellKnownBox && before < study::kWellKnownBox)
@@ -128,9 +133,11 @@ QString moveText(int before, int after)
 
 // What the boxes mean, for the tooltips of the state and the figures.
 const QString kBoxesExplained = QStringLiteral(
-    "Each question sits in one of five boxes. A wrong answer puts it in box 1, asked again in "
-    "this session; each right answer moves it up a box, and it comes back after 1, 3, 7 or 21 "
-    "days. Questions in boxes 4 and 5 count as learned.");
+    "Vorpella follows how well you remember each question from all your answers and their "
+    "times. A question comes back when your chance of recalling it has fallen to your target "
+    "(90% unless you choose another); a wrong answer brings it back in this session and again "
+    "the next day. A question counts as learned when you would still recall it a week from "
+    "now.");
 
 QProgressBar* figureBar(QWidget* parent, const char* name, const QString& format)
 {
@@ -179,6 +186,40 @@ frmStudy::frmStudy(window::RandomSource& random, std::shared_ptr<const pool::Dat
 }
 
 frmStudy::~frmStudy() = default;
+
+void frmStudy::setLearnerFits(progress::LearnerFits* fits)
+{
+    m_fits = fits;
+    if (!fits)
+        return;
+    connect(fits, &progress::LearnerFits::fitted, this, [this](QChar element) {
+        if (element != m_class || !m_scheduler)
+            return;
+        m_scheduler->setParameters(m_fits->fitOf(element).parameters);
+        updatePassChance();
+        updateStatus();
+    });
+    if (m_scheduler) {
+        m_scheduler->setParameters(fits->fitOf(m_class).parameters);
+        fits->request(m_class, m_scheduler->learner());
+        updatePassChance();
+        updateStatus();
+    }
+}
+
+void frmStudy::applyExamPace()
+{
+    // With an exam date, new questions come at the pace that sees the pool by then.
+    const QDate examDate = m_records.examDate(m_class);
+    int unseen = 0;
+    for (int q = 0; q < m_scheduler->questionCount(); ++q)
+        unseen += m_scheduler->isNew(q) ? 1 : 0;
+    const pool::PoolPeriod* period = m_database->poolOf(m_class);
+    const progress::ExamDatePlan plan =
+        progress::examDatePlan(m_clock().date(), examDate, unseen + m_scheduler->newToday(),
+                               period ? period->validTo : QDate());
+    m_scheduler->setNewPerDay(examDate.isValid() && plan.daysLeft >= 0 ? plan.newPerDay : 0);
+}
 
 void frmStudy::createControls()
 {
@@ -332,8 +373,8 @@ void frmStudy::createStatus()
     m_passChanceLabel->setToolTip(
         QStringLiteral("How likely you are to pass the class's exam today, from your answers in "
                        "every window, and how it moved since this window opened"));
-    m_weakGroups = named(new QPushButton(QStringLiteral("Study the &weakest groups"), this),
-                         "studyWeakGroups");
+    m_weakGroups =
+        named(new QPushButton(QStringLiteral("Study the next &groups"), this), "studyWeakGroups");
     m_weakGroups->setAccessibleDescription(
         QStringLiteral("Starts a session over the questions still to learn of the groups that "
                        "raise your expected score most"));
@@ -391,12 +432,18 @@ void frmStudy::loadClass(QChar element)
                                                      [this] { return m_random.nextSingle(); });
     // What was learned on an earlier edition of the pool counts for its questions here, in
     // the schedule and in the pass chance alike.
-    m_answers =
+    const std::vector<progress::Store::PoolAnswer> answers =
         progress::carriedAnswersOf(m_pool, *m_database, [this](const progress::PoolKey& pool) {
             return m_records.answersOf(pool);
         });
-    for (const progress::Store::PoolAnswer& answer : m_answers)
+    if (m_fits)
+        m_scheduler->setParameters(m_fits->fitOf(element).parameters);
+    for (const progress::Store::PoolAnswer& answer : answers)
         m_scheduler->applyAnswer(answer.question, answer.correct, answer.answeredAtMs);
+    if (m_fits)
+        m_fits->request(element, m_scheduler->learner());
+    m_scheduler->setRetention(m_records.retention());
+    applyExamPace();
     m_passChanceAtStart.reset();
     updatePassChance();
     m_passChanceAtStart = m_passChance;
@@ -554,7 +601,7 @@ void frmStudy::showQuestion(int index)
         pool::questionAt(m_database->pool(), m_rows.at(std::size_t(index)));
     m_pages->setCurrentWidget(m_questionPage);
     m_panel->showQuestion(question);
-    m_state->setText(reasonText(m_scheduler->currentReason(), m_scheduler->state(index)));
+    m_state->setText(reasonText(*m_scheduler, index));
     const study::Scheduler::SessionCounts counts = m_scheduler->sessionCounts();
     m_panel->describeQuestion(
         QStringLiteral("Question %1 of %2")
@@ -584,15 +631,14 @@ void frmStudy::choose(int answer)
     const std::optional<int> index = m_scheduler->current();
     if (!index || m_scheduler->isCurrentAnswered())
         return;
-    const int before = m_scheduler->state(*index).box;
+    const int before = m_scheduler->box(*index);
     const bool correct = answer == m_panel->correctAnswer();
     m_scheduler->answer(correct);
     const QDateTime answeredAt = m_clock().toUTC();
     m_records.record(
         {m_pool, m_scheduler->number(*index), correct, answeredAt, progress::AnswerSource::Study});
-    m_answers.push_back({m_scheduler->number(*index), correct, answeredAt.toMSecsSinceEpoch()});
     updatePassChance();
-    m_state->setText(moveText(before, m_scheduler->state(*index).box));
+    m_state->setText(moveText(*m_scheduler, *index, before));
     showVerdict(answer);
 }
 
@@ -670,7 +716,6 @@ void frmStudy::takeAnswer(const progress::AnswerRecord& answer)
         return;
     m_scheduler->applyAnswer(answer.question, answer.correct,
                              answer.answeredAt.toMSecsSinceEpoch());
-    m_answers.push_back({answer.question, answer.correct, answer.answeredAt.toMSecsSinceEpoch()});
     updatePassChance();
     // An answer given elsewhere may bring a question due again.
     if (m_pages->currentWidget() == m_emptyPage)
@@ -707,37 +752,44 @@ void frmStudy::updateStatus()
 void frmStudy::updatePassChance()
 {
     // No range here: the window follows every answer, and the Progress window shows it.
-    progress::PassModel model;
-    model.draws = 0;
-    m_passChance = progress::estimatePass(m_liveQuestions, m_answers, model);
+    const QDateTime now = m_clock();
+    progress::EstimateRequest request;
+    request.nowMs = now.toMSecsSinceEpoch();
+    request.utcOffsetSeconds = now.offsetFromUtc();
+    request.draws = 0;
+    m_passChance = progress::estimatePass(m_scheduler->learner(), request);
     QString text;
     if (!m_passChance) {
         text = progress::noEstimateText();
     } else {
         text = progress::passChanceText(*m_passChance, pool::elementName(m_class) +
                                                            QStringLiteral(" pass chance today"));
+        // How the session moved it, on the first line.
         if (m_passChanceAtStart) {
-            const QString before = progress::percentText(m_passChanceAtStart->passChance);
-            text += before == progress::percentText(m_passChance->passChance)
-                        ? QStringLiteral(" (as when you began)")
-                        : QStringLiteral(" (%1 when you began)").arg(before);
+            const QString before = progress::percentText(m_passChanceAtStart->passChance());
+            const QString shown = before == progress::percentText(m_passChance->passChance())
+                                      ? QStringLiteral(" (as when this session began)")
+                                      : QStringLiteral(" (%1 when this session began)").arg(before);
+            const qsizetype lineEnd = text.indexOf(u'\n');
+            text.insert(lineEnd < 0 ? text.size() : lineEnd, shown);
         }
     }
     m_passChanceLabel->setText(text);
     m_passChanceLabel->setAccessibleName(text);
-    // The button names the groups, so that the pass chance keeps to one line.
-    const QStringList groups = m_passChance ? m_passChance->studyNext : QStringList();
-    m_weakGroups->setText(groups.isEmpty() ? QStringLiteral("Study the &weakest groups")
-                                           : QStringLiteral("Study the &weakest groups: %1")
-                                                 .arg(groups.join(QStringLiteral(", "))));
+    // The button names the groups, so that the pass chance keeps to its lines.
+    const QStringList groups = m_passChance ? m_passChance->studyNext() : QStringList();
+    m_weakGroups->setText(
+        groups.isEmpty()
+            ? QStringLiteral("Study the next &groups")
+            : QStringLiteral("Study the next &groups: %1").arg(groups.join(QStringLiteral(", "))));
     m_weakGroups->setAccessibleName(m_weakGroups->text().remove(u'&'));
     m_weakGroups->setEnabled(!groups.isEmpty());
 }
 
 void frmStudy::studyWeakGroups()
 {
-    if (m_passChance && !m_passChance->studyNext.isEmpty())
-        studyQuestions(progress::questionsToStudyNext(*m_passChance),
+    if (m_passChance && !m_passChance->studyNext().isEmpty())
+        studyQuestions(progress::questionsToStudyNext(*m_passChance, m_scheduler->learner()),
                        progress::studyNextTitle(*m_passChance));
 }
 

@@ -23,6 +23,10 @@ namespace pool {
 class Database;
 }
 
+namespace progress {
+class LearnerFits;
+}
+
 namespace questionpanel {
 class QuestionPanel;
 }
@@ -47,6 +51,9 @@ public:
     ~frmStudy() override;
 
     const study::Scheduler& scheduler() const { return *m_scheduler; }
+    // The learner's fitted parameters, which the schedule and the pass chance take; without
+    // them the usual ones.
+    void setLearnerFits(progress::LearnerFits* fits);
     QChar studiedClass() const { return m_class; }
 
     // The controls of the window.
@@ -95,6 +102,8 @@ private:
     void updateStatus();
     // The class's answers changed: its pass chance again.
     void updatePassChance();
+    // New questions a day, from the exam date the learner set.
+    void applyExamPace();
     // Lets the window grow until every text shows whole.
     void fitContents();
 
@@ -109,7 +118,7 @@ private:
     std::unique_ptr<study::Scheduler> m_scheduler;
     QStringList m_liveQuestions; // of the class studied, in the pool's order
     // The class's answers, oldest first, for its pass chance.
-    std::vector<progress::Store::PoolAnswer> m_answers;
+    progress::LearnerFits* m_fits = nullptr;
     std::optional<progress::PassEstimate> m_passChance;
     std::optional<progress::PassEstimate> m_passChanceAtStart;
 

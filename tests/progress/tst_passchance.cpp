@@ -7,69 +7,62 @@
 #include <QTest>
 #include <cmath>
 
-using progress::PassModel;
 using progress::Store;
 
 Q_DECLARE_METATYPE(progress::ExamDatePlan)
+Q_DECLARE_METATYPE(progress::PassEstimate)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
 using Answers = std::vector<Store::PoolAnswer>;
 
-// Answers two hours apart (or `minutesApart`), in the order given: "T1A01+" right,
-// "T1A01-" wrong.
-Answers answersOf(const QStringList& given, int minutesApart = 120)
-{
-    Answers answers;
-    qint64 at = 1790000000000;
-    for (const QString& answer : given)
-        answers.push_back({answer.chopped(1), answer.endsWith(u'+'), at += minutesApart * 60000});
-    return answers;
-}
+constexpr qint64 kDay = memory::kDayMs;
+// Midday of 1 January 2027, UTC.
+constexpr qint64 kNow = 1798804800000;
 
-// Every question of the list answered rightly, `rounds` times over.
-QStringList allRight(const QStringList& numbers, int rounds)
-{
-    QStringList given;
-    for (int round = 0; round < rounds; ++round) {
-        for (const QString& number : numbers)
-            given << number + u'+';
-    }
-    return given;
-}
-
-// Every question of a class of `groups` groups of `perGroup` questions each.
+// Every question of a class of `groups` groups of `perGroup` questions each, in subelements
+// T1, T2, … of four groups each.
 QStringList classOf(int groups, int perGroup)
 {
     QStringList numbers;
     for (int g = 0; g < groups; ++g) {
         const QString group =
-            QStringLiteral("T%1%2").arg((g / 26 + 1) % 10).arg(QChar(u'A' + g % 26));
+            QStringLiteral("T%1%2").arg((g / 4 + 1) % 10).arg(QChar(u'A' + g % 4));
         for (int q = 1; q <= perGroup; ++q)
             numbers << group + QStringLiteral("%1").arg(q, 2, 10, QChar(u'0'));
     }
     return numbers;
 }
 
-// A model whose figures are easy to follow by hand: the guessing rate counts as 4 first
-// answers (1 right, 3 wrong), each state's share as 2 next answers, 1 right and 1 wrong.
-PassModel handModel()
+// Each question answered on each of these days before now (at midday), right or not.
+Answers studied(const QStringList& numbers, const QList<int>& daysAgo, bool right = true)
 {
-    PassModel model;
-    model.firstTryStrength = 4.0;
-    model.statePriors = {0.5, 0.5, 0.5, 0.5, 0.5};
-    model.stateStrength = 2.0;
-    model.draws = 0;
-    return model;
+    Answers answers;
+    for (int ago : daysAgo) {
+        qint64 at = kNow - ago * kDay;
+        for (const QString& number : numbers)
+            answers.push_back({number, right, at += 20000});
+    }
+    return answers;
 }
 
-double chanceOf(const progress::PassEstimate& estimate, const QString& number)
+progress::PassEstimate shownEstimate(double low, double high, int tried = 10)
 {
-    for (const progress::QuestionChance& question : estimate.questions) {
-        if (question.number == number)
-            return question.chance;
+    progress::PassEstimate estimate;
+    estimate.answers = 12;
+    estimate.today.questionCount = 35;
+    estimate.today.passMark = 26;
+    estimate.today.passChance = 0.83;
+    estimate.today.expectedScore = 29.2;
+    estimate.today.low = low;
+    estimate.today.high = high;
+    for (int s = 0; s < 10; ++s) {
+        estimate.today.subelements.push_back(
+            {QStringLiteral("T%1").arg((s + 1) % 10), 40, s < tried ? 30 : 0, 10});
     }
-    return -1.0;
+    estimate.today.subelementsTried = tried;
+    return estimate;
 }
 
 } // namespace
@@ -81,235 +74,15 @@ private slots:
     void percentText();
     void passChanceText_data();
     void passChanceText();
-    void scoreDistribution_data();
-    void scoreDistribution();
-    void chanceOfAtLeast_data();
-    void chanceOfAtLeast();
-    void noEstimateWithoutAnswers_data();
+    void examDayLines_data();
+    void examDayLines();
     void noEstimateWithoutAnswers();
-    void questionChance_data();
-    void questionChance();
-    void groupsMakeTheExam();
-    void studyNext_data();
-    void studyNext();
-    void manyRightAnswersGiveHighChanceAndNarrowRange();
-    void fewAnswersGiveWideRange();
-    void rangeIsTheSameEachTime();
+    void examDateForecasts();
+    void studyNextNamesTheWeakGroups();
     void liveQuestionsLeaveOutUnscorable();
     void examDatePlan_data();
     void examDatePlan();
 };
-
-void PassChanceTest::scoreDistribution_data()
-{
-    QTest::addColumn<std::vector<double>>("chances");
-    QTest::addColumn<std::vector<double>>("expected");
-    QTest::addRow("no question") << std::vector<double>{} << std::vector<double>{1.0};
-    QTest::addRow("one coin") << std::vector<double>{0.5} << std::vector<double>{0.5, 0.5};
-    QTest::addRow("two coins") << std::vector<double>{0.5, 0.5}
-                               << std::vector<double>{0.25, 0.5, 0.25};
-    QTest::addRow("sure and impossible")
-        << std::vector<double>{1.0, 0.0, 0.5} << std::vector<double>{0.0, 0.5, 0.5, 0.0};
-    // 0: .8·.5·.1; 1: .2·.5·.1 + .8·.5·.1 + .8·.5·.9; 2: .2·.5·.1 + .2·.5·.9 + .8·.5·.9;
-    // 3: .2·.5·.9.
-    QTest::addRow("three different")
-        << std::vector<double>{0.2, 0.5, 0.9} << std::vector<double>{0.04, 0.41, 0.46, 0.09};
-}
-
-void PassChanceTest::scoreDistribution()
-{
-    QFETCH(std::vector<double>, chances);
-    QFETCH(std::vector<double>, expected);
-    const std::vector<double> scores = progress::scoreDistribution(chances);
-    QCOMPARE(scores.size(), expected.size());
-    for (std::size_t k = 0; k < scores.size(); ++k)
-        QVERIFY2(std::abs(scores[k] - expected[k]) < 1e-12, qPrintable(QString::number(k)));
-}
-
-void PassChanceTest::chanceOfAtLeast_data()
-{
-    QTest::addColumn<int>("mark");
-    QTest::addColumn<double>("expected");
-    QTest::addRow("any score") << 0 << 1.0;
-    QTest::addRow("one right") << 1 << 0.75;
-    QTest::addRow("both right") << 2 << 0.25;
-    QTest::addRow("more than asked") << 3 << 0.0;
-}
-
-void PassChanceTest::chanceOfAtLeast()
-{
-    QFETCH(int, mark);
-    QFETCH(double, expected);
-    QCOMPARE(progress::chanceOfAtLeast({0.25, 0.5, 0.25}, mark), expected);
-}
-
-void PassChanceTest::noEstimateWithoutAnswers_data()
-{
-    QTest::addColumn<QStringList>("answers");
-    QTest::addRow("no answers") << QStringList();
-    QTest::addRow("only questions of another class") << QStringList{"G1A01+", "G1A02-"};
-    QTest::addRow("only questions no longer asked") << QStringList{"T1A09+", "T1A09+"};
-}
-
-void PassChanceTest::noEstimateWithoutAnswers()
-{
-    QFETCH(QStringList, answers);
-    QVERIFY(!progress::estimatePass(classOf(35, 3), answersOf(answers)).has_value());
-}
-
-void PassChanceTest::questionChance_data()
-{
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<int>("minutesApart");
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<double>("expected");
-    // First answers: (1 + right) / (4 + answered).
-    QTest::addRow("never answered, one first answer of two right")
-        << QStringList{"T1A01+", "T1B01-"} << 120 << "T1A02" << int(progress::kUnseen) << 2.0 / 6.0;
-    // Twice a wrong answer was followed by a right one: after a wrong answer, (1 + 2) / (2 + 2).
-    QTest::addRow("wrong, as others were before a right answer")
-        << QStringList{"T1A01-", "T1A01+", "T1A02-", "T1A02+", "T1A03-"} << 120 << "T1A03" << 0
-        << 3.0 / 4.0;
-    // A question asked again minutes later is still in mind: no next answer counts.
-    QTest::addRow("right again at once says nothing")
-        << QStringList{"T1A01-", "T1A01+", "T1A02-", "T1A02+", "T1A03-"} << 5 << "T1A03" << 0
-        << 1.0 / 2.0;
-    // Only the latest run counts: right after a wrong answer, in state 1; the one next
-    // answer from state 1 was wrong: (1 + 0) / (2 + 1).
-    QTest::addRow("the latest run counts")
-        << QStringList{"T1A01+", "T1A01-", "T1A01+"} << 120 << "T1A01" << 1 << 1.0 / 3.0;
-    // Five right in a row: state 4 from the fourth on; the fifth is the one next answer from
-    // state 4, right: (1 + 1) / (2 + 1).
-    QTest::addRow("top state") << allRight({"T1A01"}, 5) << 120 << "T1A01"
-                               << int(progress::kTopState) << 2.0 / 3.0;
-}
-
-void PassChanceTest::questionChance()
-{
-    QFETCH(QStringList, answers);
-    QFETCH(int, minutesApart);
-    QFETCH(QString, number);
-    QFETCH(int, state);
-    QFETCH(double, expected);
-    const std::optional<progress::PassEstimate> estimate =
-        progress::estimatePass(classOf(2, 3), answersOf(answers, minutesApart), handModel());
-    QVERIFY(estimate.has_value());
-    const auto question =
-        std::find_if(estimate->questions.begin(), estimate->questions.end(),
-                     [&number](const progress::QuestionChance& q) { return q.number == number; });
-    QVERIFY(question != estimate->questions.end());
-    QCOMPARE(question->state, state);
-    QVERIFY2(std::abs(chanceOf(*estimate, number) - expected) < 1e-12,
-             qPrintable(QString::number(chanceOf(*estimate, number))));
-}
-
-void PassChanceTest::groupsMakeTheExam()
-{
-    // Two groups: T1A of two questions, T1B of one. Never answered: (1 + 1) / (4 + 2); no
-    // next answers, so each state has its prior 1/2.
-    const QStringList live{"T1A01", "T1A02", "T1B01"};
-    const std::optional<progress::PassEstimate> estimate =
-        progress::estimatePass(live, answersOf({"T1A01+", "T1B01-"}), handModel());
-    QVERIFY(estimate.has_value());
-    QCOMPARE(estimate->answers, 2);
-    QCOMPARE(estimate->questionCount, 2);
-    QCOMPARE(estimate->passMark, 2);
-    const double mu = 1.0 / 3.0;
-    const double rightOnce = 0.5;
-    const double wrongOnce = 0.5;
-    QCOMPARE(estimate->groups.size(), std::size_t(2));
-    QCOMPARE(estimate->groups[0].group, QStringLiteral("T1A"));
-    QCOMPARE(estimate->groups[0].answered, 1);
-    QVERIFY(std::abs(estimate->groups[0].chance - (rightOnce + mu) / 2) < 1e-12);
-    QVERIFY(std::abs(estimate->groups[1].chance - wrongOnce) < 1e-12);
-    const double a = estimate->groups[0].chance;
-    const double b = estimate->groups[1].chance;
-    QVERIFY(std::abs(estimate->expectedScore - (a + b)) < 1e-12);
-    // Two of two is the pass mark: both groups right.
-    QVERIFY(std::abs(estimate->passChance - a * b) < 1e-12);
-    QCOMPARE(estimate->scoreChances.size(), std::size_t(3));
-    // Without draws the range is the estimate itself.
-    QCOMPARE(estimate->low, estimate->passChance);
-    QCOMPARE(estimate->high, estimate->passChance);
-}
-
-void PassChanceTest::studyNext_data()
-{
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QStringList>("questions");
-    // Never answered (1 + 1) / (4 + 2) = 1/3; wrong once 0.2, right once 0.5, learned 0.9.
-    // Gain per question to study, (0.9 - chance) / size: T1A 0.57 (one new question),
-    // T1B 0.28, T1C 0.14, T1D 0.4 (right once), T1E 0.7 (wrong once).
-    QTest::addRow("the weakest per question")
-        << QStringList{"T1D01+", "T1E01-"} << QStringList{"T1E", "T1A", "T1D"}
-        << QStringList{"T1A01", "T1D01", "T1E01"};
-    // T1A01 right five times: learned (state 4, now 2.8 / 3). Never answered 3/7, right once
-    // 2/3: T1B 0.25, T1C 0.13, T1D 0.27, T1E 0.73.
-    QStringList learned = allRight({"T1A01"}, 5);
-    learned << "T1D01+"
-            << "T1E01-";
-    QTest::addRow("learned groups are not named")
-        << learned << QStringList{"T1E", "T1D", "T1B"}
-        << QStringList{"T1B01", "T1B02", "T1D01", "T1E01"};
-}
-
-void PassChanceTest::studyNext()
-{
-    QFETCH(QStringList, answers);
-    QFETCH(QStringList, expected);
-    QFETCH(QStringList, questions);
-    const QStringList live{"T1A01", "T1B01", "T1B02", "T1C01", "T1C02",
-                           "T1C03", "T1C04", "T1D01", "T1E01"};
-    PassModel model = handModel();
-    model.statePriors = {0.2, 0.5, 0.6, 0.7, 0.9};
-    const std::optional<progress::PassEstimate> estimate =
-        progress::estimatePass(live, answersOf(answers), model);
-    QVERIFY(estimate.has_value());
-    QCOMPARE(estimate->studyNext, expected);
-    QCOMPARE(progress::questionsToStudyNext(*estimate), questions);
-    QCOMPARE(progress::studyNextTitle(*estimate),
-             QStringLiteral("The weakest groups: ") + expected.join(QStringLiteral(", ")));
-}
-
-void PassChanceTest::manyRightAnswersGiveHighChanceAndNarrowRange()
-{
-    const QStringList live = classOf(35, 3);
-    const std::optional<progress::PassEstimate> estimate =
-        progress::estimatePass(live, answersOf(allRight(live, 6)));
-    QVERIFY(estimate.has_value());
-    QCOMPARE(estimate->questionCount, 35);
-    QCOMPARE(estimate->passMark, 26);
-    QVERIFY2(estimate->passChance > 0.95, qPrintable(QString::number(estimate->passChance)));
-    QVERIFY(estimate->expectedScore > 30.0);
-    QVERIFY2(estimate->high - estimate->low < 0.05,
-             qPrintable(QStringLiteral("%1–%2").arg(estimate->low).arg(estimate->high)));
-    QVERIFY(estimate->low <= estimate->high);
-    // Every question is learned: nothing to study next.
-    QVERIFY(estimate->studyNext.isEmpty());
-}
-
-void PassChanceTest::fewAnswersGiveWideRange()
-{
-    // Ten right first answers: the learner may know much of the pool already, or not.
-    const QStringList live = classOf(35, 3);
-    QStringList given;
-    for (int q = 0; q < 10; ++q)
-        given << live[q * 9] + u'+';
-    const std::optional<progress::PassEstimate> few =
-        progress::estimatePass(live, answersOf(given));
-    QVERIFY(few.has_value());
-    QVERIFY2(few->high - few->low > 0.3,
-             qPrintable(QStringLiteral("%1–%2").arg(few->low).arg(few->high)));
-    QVERIFY(few->low <= few->passChance && few->passChance <= few->high);
-
-    // Every question answered right many times leaves much less doubt.
-    const std::optional<progress::PassEstimate> many =
-        progress::estimatePass(live, answersOf(allRight(live, 6)));
-    QVERIFY(many.has_value());
-    QVERIFY(many->high - many->low < few->high - few->low);
-}
 
 void PassChanceTest::percentText_data()
 {
@@ -331,57 +104,147 @@ void PassChanceTest::percentText()
 
 void PassChanceTest::passChanceText_data()
 {
-    QTest::addColumn<double>("low");
-    QTest::addColumn<double>("high");
+    QTest::addColumn<progress::PassEstimate>("estimate");
     QTest::addColumn<QString>("text");
     const auto line = [](const QString& range) {
         return QStringLiteral("Pass chance today: 83%") + range +
                QStringLiteral(" \u00b7 expected 29 of 35 \u00b7 pass mark 26");
     };
-    QTest::newRow("no range") << 0.83 << 0.83 << line({});
-    QTest::newRow("same when rounded") << 0.826 << 0.834 << line({});
-    QTest::newRow("range") << 0.71 << 0.9 << line(QStringLiteral(" (range 71\u201390%)"));
-    QTest::newRow("wide range") << 0.5 << 0.95
+    QTest::newRow("no range") << shownEstimate(0.83, 0.83) << line({});
+    QTest::newRow("same when rounded") << shownEstimate(0.826, 0.834) << line({});
+    QTest::newRow("range") << shownEstimate(0.71, 0.9)
+                           << line(QStringLiteral(" (range 71\u201390%)"));
+    QTest::newRow("wide range") << shownEstimate(0.5, 0.95)
                                 << line(QStringLiteral(" (range 50\u201395%)")) +
                                        QStringLiteral("\nThe range is wide: 12 answers say "
                                                       "little yet.");
+    QTest::newRow("two subelements tried")
+        << shownEstimate(0.5, 0.95, 2)
+        << line(QStringLiteral(" (range 50\u201395%)")) +
+               QStringLiteral("\nYou have answered questions from 2 of 10 subelements; answer "
+                              "some from each to make this figure useful.");
+    progress::PassEstimate low = shownEstimate(0.01, 0.05);
+    low.today.passChance = 0.02;
+    low.today.subelements[4].seen = 5;
+    low.today.subelements[6].seen = 2;
+    QTest::newRow("most of two subelements new")
+        << low
+        << QStringLiteral("Pass chance today: 2% (range 1\u20135%) \u00b7 expected 29 of 35 "
+                          "\u00b7 pass mark 26\nMost of T7 and T5 is still new to you.");
 }
 
 void PassChanceTest::passChanceText()
 {
-    QFETCH(double, low);
-    QFETCH(double, high);
+    QFETCH(progress::PassEstimate, estimate);
     QFETCH(QString, text);
-    progress::PassEstimate estimate;
-    estimate.questionCount = 35;
-    estimate.passMark = 26;
-    estimate.answers = 12;
-    estimate.passChance = 0.83;
-    estimate.expectedScore = 29.2;
-    estimate.low = low;
-    estimate.high = high;
     QCOMPARE(progress::passChanceText(estimate), text);
 }
 
-void PassChanceTest::rangeIsTheSameEachTime()
+void PassChanceTest::examDayLines_data()
+{
+    QTest::addColumn<std::optional<int>>("minutes");
+    QTest::addColumn<QStringList>("lines");
+    const QString goingOn =
+        QStringLiteral("On 11 January: 74% if you go on as in the last two weeks (about 40 "
+                       "answers a day).");
+    const QString stopped = QStringLiteral("If you stop studying now: 83% today, 52% on 11 "
+                                           "January.");
+    QTest::addRow("minutes to the target")
+        << std::optional<int>(25)
+        << QStringList{goingOn, stopped,
+                       QStringLiteral("To reach 90% by then: about 25 minutes a day.")};
+    QTest::addRow("reached without study")
+        << std::optional<int>(0) << QStringList{goingOn, stopped};
+    QTest::addRow("out of reach")
+        << std::optional<int>()
+        << QStringList{goingOn, stopped,
+                       QStringLiteral("90% by then is out of reach even with hours of study a "
+                                      "day; a later exam date leaves time for it.")};
+}
+
+void PassChanceTest::examDayLines()
+{
+    QFETCH(std::optional<int>, minutes);
+    QFETCH(QStringList, lines);
+    progress::PassEstimate estimate = shownEstimate(0.8, 0.86);
+    estimate.examDate = QDate(2027, 1, 11);
+    estimate.ifStopped = memory::Outlook{};
+    estimate.ifStopped->passChance = 0.52;
+    estimate.ifGoingOn = memory::Outlook{};
+    estimate.ifGoingOn->passChance = 0.74;
+    estimate.answersPerDay = 40.2;
+    estimate.minutesForTarget = minutes;
+    QCOMPARE(progress::examDayLines(estimate), lines);
+    // Without an exam date, nothing.
+    estimate.examDate = QDate();
+    QVERIFY(progress::examDayLines(estimate).isEmpty());
+}
+
+void PassChanceTest::noEstimateWithoutAnswers()
 {
     const QStringList live = classOf(35, 3);
-    const Answers answers = answersOf({"T1A01+", "T1B02-", "T1C03+", "T1A01+", "T1D01+"});
-    const std::optional<progress::PassEstimate> first = progress::estimatePass(live, answers);
-    const std::optional<progress::PassEstimate> second = progress::estimatePass(live, answers);
-    QVERIFY(first && second);
-    QCOMPARE(first->low, second->low);
-    QCOMPARE(first->high, second->high);
-    PassModel otherSeed;
-    otherSeed.seed = 7;
-    const std::optional<progress::PassEstimate> third =
-        progress::estimatePass(live, answers, otherSeed);
-    QVERIFY(third.has_value());
-    // Another seed draws another sample: the range moves a little around the same estimate.
-    QCOMPARE(third->passChance, first->passChance);
-    QVERIFY(third->low != first->low || third->high != first->high);
-    QVERIFY(third->low <= third->passChance && third->passChance <= third->high);
-    QVERIFY(std::abs(third->low - first->low) < 0.1 && std::abs(third->high - first->high) < 0.1);
+    progress::EstimateRequest request;
+    request.nowMs = kNow;
+    for (const Answers& answers : {Answers{}, Answers{{QStringLiteral("G1A01"), true, kNow}},
+                                   Answers{{QStringLiteral("T9Z09"), true, kNow}}})
+        QVERIFY(!progress::estimatePass(progress::learnerOf(live, answers), request));
+}
+
+void PassChanceTest::examDateForecasts()
+{
+    // Every question seen twice in the last two weeks, all right.
+    const QStringList live = classOf(35, 3);
+    const memory::Learner learner = progress::learnerOf(live, studied(live, {10, 3}));
+    progress::EstimateRequest request;
+    request.nowMs = kNow;
+    request.examDate = QDate(2027, 2, 1);
+    request.draws = 0;
+    const std::optional<progress::PassEstimate> estimate = progress::estimatePass(learner, request);
+    QVERIFY(estimate && estimate->ifStopped && estimate->ifGoingOn);
+    // A month without study forgets; going on as before keeps more.
+    QVERIFY(estimate->ifStopped->expectedScore < estimate->today.expectedScore);
+    QVERIFY(estimate->ifGoingOn->expectedScore > estimate->ifStopped->expectedScore);
+    QVERIFY(std::abs(estimate->answersPerDay - 2 * 105 / 14.0) < 1e-9);
+    QVERIFY(estimate->minutesForTarget.has_value());
+    // An exam date that has passed gives no forecast.
+    request.examDate = QDate(2026, 12, 31);
+    const std::optional<progress::PassEstimate> past = progress::estimatePass(learner, request);
+    QVERIFY(past && !past->ifStopped && !past->examDate.isValid());
+}
+
+void PassChanceTest::studyNextNamesTheWeakGroups()
+{
+    // T1A and T1B answered right often, T1C wrong, the rest never seen.
+    const QStringList live = classOf(8, 3);
+    Answers answers = studied(live.mid(0, 6), {20, 10, 5, 2});
+    const Answers wrong = studied(live.mid(6, 3), {1}, false);
+    answers.insert(answers.end(), wrong.begin(), wrong.end());
+    const memory::Learner learner = progress::learnerOf(live, answers);
+    progress::EstimateRequest request;
+    request.nowMs = kNow;
+    request.draws = 0;
+    const std::optional<progress::PassEstimate> estimate = progress::estimatePass(learner, request);
+    QVERIFY(estimate.has_value());
+    QCOMPARE(estimate->studyNext().size(), memory::kRaiseMostGroups);
+    QVERIFY(!estimate->studyNext().contains(QStringLiteral("T1A")));
+    QVERIFY(!estimate->studyNext().contains(QStringLiteral("T1B")));
+    // Its questions: those of the groups named, not learned, in the pool's order.
+    const QStringList numbers = progress::questionsToStudyNext(*estimate, learner);
+    QVERIFY(!numbers.isEmpty());
+    for (const QString& number : numbers)
+        QVERIFY(estimate->studyNext().contains(pool::groupOf(number)));
+    QVERIFY(std::is_sorted(numbers.begin(), numbers.end(), [&](const QString& a, const QString& b) {
+        return live.indexOf(a) < live.indexOf(b);
+    }));
+    const QStringList details = progress::studyNextDetails(
+        *estimate, [](const QString& group) { return QStringLiteral("title of %1").arg(group); });
+    QCOMPARE(details.size(), estimate->studyNext().size());
+    QVERIFY2(
+        details.front().startsWith(estimate->studyNext().front() + QStringLiteral(" title of ")),
+        qPrintable(details.front()));
+    QVERIFY2(details.front().contains(QStringLiteral("of 3 questions still to learn; you would "
+                                                     "answer its exam question right ")),
+             qPrintable(details.front()));
 }
 
 void PassChanceTest::liveQuestionsLeaveOutUnscorable()

@@ -356,12 +356,12 @@ void ProgressWindowTest::passChanceOfTheClass()
     // Two groups, T1A and T2B: an exam of two questions, both needed.
     const std::optional<progress::PassEstimate>& estimate = f.window->estimate();
     QVERIFY(estimate.has_value());
-    QCOMPARE(estimate->questionCount, 2);
-    QCOMPARE(estimate->passMark, 2);
+    QCOMPARE(estimate->today.questionCount, 2);
+    QCOMPARE(estimate->today.passMark, 2);
     QCOMPARE(estimate->answers, 6);
     const QString shown = f.control<QLabel>("progressPassChance")->text();
     QVERIFY2(shown.startsWith(QStringLiteral("Technician \u2013 Pass chance today: %1")
-                                  .arg(progress::percentText(estimate->passChance))),
+                                  .arg(progress::percentText(estimate->passChance()))),
              qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("of 2 \u00b7 pass mark 2")), qPrintable(shown));
     QCOMPARE(f.control<QLabel>("progressPassChance")->accessibleName(), shown);
@@ -369,10 +369,11 @@ void ProgressWindowTest::passChanceOfTheClass()
     const QString next = f.control<QLabel>("progressStudyNext")->accessibleName();
     QVERIFY2(
         next.startsWith(
-            QStringLiteral("Study next: %1").arg(estimate->studyNext.join(QStringLiteral(", ")))),
+            QStringLiteral("Study next: %1").arg(estimate->studyNext().join(QStringLiteral(", ")))),
         qPrintable(next));
-    QVERIFY2(next.contains(QStringLiteral("T2B Operating Procedures: 1 of 1 questions")),
-             qPrintable(next));
+    QVERIFY2(
+        next.contains(QStringLiteral("T2B Operating Procedures: 1 of 1 question still to learn")),
+        qPrintable(next));
     // An older pool's questions are not in the database: no estimate for them.
     f.window->choosePool(1);
     QVERIFY(!f.window->estimate().has_value());
@@ -547,14 +548,15 @@ void ProgressWindowTest::studyNextGroupsStartsASession()
     f.quiz.show();
     const std::optional<progress::PassEstimate>& estimate = f.window->estimate();
     QVERIFY(estimate.has_value());
-    QVERIFY(!estimate->studyNext.isEmpty());
+    QVERIFY(!estimate->studyNext().isEmpty());
     auto* button = f.control<QPushButton>("progressStudyNextGroups");
     QVERIFY(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
     frmStudy* study = f.quiz.session.studyWindow();
     QVERIFY(study);
     QVERIFY(QTest::qWaitForWindowActive(study));
-    QCOMPARE(study->scheduler().sessionNumbers(), progress::questionsToStudyNext(*estimate));
+    QCOMPARE(study->scheduler().sessionNumbers(),
+             progress::questionsToStudyNext(*estimate, *f.window->learner()));
     QCOMPARE(study->findChild<QLabel*>(QStringLiteral("studySessionTitle"))->text(),
              progress::studyNextTitle(*estimate));
     study->close();

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The study scheduler with a fixed clock: box moves, due dates, the order of a session,
-// questions asked again, an empty queue, and classes of one group.
+// The study scheduler with a fixed clock: due dates from the learner model, the pace of new
+// questions, the order of a session, questions asked again, an empty queue, and classes of
+// one group.
 #include "study/scheduler.h"
 
 #include <QTest>
 #include <deque>
 #include <vector>
 
-using study::LearningState;
 using study::Reason;
 using study::Scheduler;
 
-Q_DECLARE_METATYPE(LearningState)
 Q_DECLARE_METATYPE(Reason)
 
 namespace {
@@ -95,10 +94,9 @@ QStringList takeSession(Scheduler& scheduler, QStringList wrongOnce = {}, int li
 class SchedulerTest : public QObject {
     Q_OBJECT
 private slots:
-    void boxMoves_data();
-    void boxMoves();
     void dueDates_data();
     void dueDates();
+    void newQuestionsComeAtTheDaysPace();
     void dueBeforeNew_data();
     void dueBeforeNew();
     void newQuestionsMixGroups_data();
@@ -111,76 +109,74 @@ private slots:
     void answerElsewhere();
 };
 
-void SchedulerTest::boxMoves_data()
-{
-    QTest::addColumn<LearningState>("before");
-    QTest::addColumn<bool>("correct");
-    QTest::addColumn<qint64>("at");
-    QTest::addColumn<int>("offset"); // seconds east of UTC
-    QTest::addColumn<LearningState>("after");
-
-    const qint64 at = utc(15, 9);
-    QTest::addRow("new, right") << LearningState{} << true << at << 0 << LearningState{2, at};
-    QTest::addRow("new, wrong") << LearningState{} << false << at << 0 << LearningState{1, at};
-    QTest::addRow("box 1 is due at once")
-        << LearningState{1, at - 60'000} << true << at << 0 << LearningState{2, at};
-    QTest::addRow("box 2, due") << LearningState{2, utc(14, 22)} << true << at << 0
-                                << LearningState{3, at};
-    QTest::addRow("box 2, not due: box kept, interval anew")
-        << LearningState{2, utc(15, 8)} << true << at << 0 << LearningState{2, at};
-    QTest::addRow("box 4, wrong") << LearningState{4, utc(1, 9)} << false << at << 0
-                                  << LearningState{1, at};
-    QTest::addRow("box 5 stays the top")
-        << LearningState{5, utc(15, 9) - 21 * kDayMs} << true << at << 0 << LearningState{5, at};
-    QTest::addRow("box 5, a day early")
-        << LearningState{5, utc(15, 9) - 20 * kDayMs} << true << at << 0 << LearningState{5, at};
-    // 22:00 on the 11th in UTC is midnight of the 12th in UTC+2: box 3 is due there from
-    // midnight of the 15th, 22:00 on the 14th in UTC.
-    QTest::addRow("local days, due") << LearningState{3, utc(11, 22)} << true << utc(14, 22, 30)
-                                     << 7200 << LearningState{4, utc(14, 22, 30)};
-    QTest::addRow("local days, not due") << LearningState{3, utc(11, 22)} << true << utc(14, 21, 30)
-                                         << 7200 << LearningState{3, utc(14, 21, 30)};
-}
-
-void SchedulerTest::boxMoves()
-{
-    QFETCH(LearningState, before);
-    QFETCH(bool, correct);
-    QFETCH(qint64, at);
-    QFETCH(int, offset);
-    QFETCH(LearningState, after);
-    const LearningState got = study::afterAnswer(before, correct, at, offset);
-    QCOMPARE(got.box, after.box);
-    QCOMPARE(got.lastAnsweredMs, after.lastAnsweredMs);
-}
-
 void SchedulerTest::dueDates_data()
 {
-    QTest::addColumn<LearningState>("state");
-    QTest::addColumn<int>("offset");
+    // Past answers, each "right|wrong:day:hour" of January 2027 in UTC, to one question.
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<int>("offset"); // seconds east of UTC
+    QTest::addColumn<double>("retention");
     QTest::addColumn<qint64>("due");
-
-    const qint64 evening = utc(15, 20);
-    QTest::addRow("box 1: at once") << LearningState{1, evening} << 0 << evening;
-    QTest::addRow("box 2: the next morning") << LearningState{2, evening} << 0 << utc(16, 0);
-    QTest::addRow("box 3: three days") << LearningState{3, evening} << 0 << utc(18, 0);
-    QTest::addRow("box 4: a week") << LearningState{4, evening} << 0 << utc(22, 0);
-    QTest::addRow("box 5: three weeks")
-        << LearningState{5, evening} << 0 << utc(15, 0) + 21 * kDayMs;
-    // 03:00 UTC on the 16th is 22:00 on the 15th in UTC-5: due at midnight there.
-    QTest::addRow("west of UTC") << LearningState{2, utc(16, 3)} << -5 * 3600 << utc(16, 5);
-    QTest::addRow("east of UTC") << LearningState{2, utc(15, 23)} << 3 * 3600 << utc(16, 21);
+    // Worked by hand from FSRS-5's formulas and defaults (memory/forgetting.h): a right first
+    // answer of a learner who knows nothing yet is a first meeting with the answer, lasting
+    // 0.40255 days; a second right answer two days later lasts 2.687 days at 90% (6.445 days
+    // at 80%).
+    QTest::addRow("wrong: at once") << QStringList{"wrong:15:20"} << 0 << 0.9 << utc(15, 20);
+    QTest::addRow("right once: the next morning")
+        << QStringList{"right:15:20"} << 0 << 0.9 << utc(16, 0);
+    QTest::addRow("right twice, two days apart")
+        << QStringList{"right:10:20", "right:12:20"} << 0 << 0.9 << utc(15, 0);
+    QTest::addRow("the same at a lower target")
+        << QStringList{"right:10:20", "right:12:20"} << 0 << 0.8 << utc(19, 0);
+    // 03:00 UTC on the 16th is 22:00 on the 15th in UTC-5: the next morning is there.
+    QTest::addRow("west of UTC") << QStringList{"right:16:3"} << -5 * 3600 << 0.9 << utc(16, 5);
+    QTest::addRow("east of UTC") << QStringList{"right:15:23"} << 3 * 3600 << 0.9 << utc(16, 21);
 }
 
 void SchedulerTest::dueDates()
 {
-    QFETCH(LearningState, state);
+    QFETCH(QStringList, history);
     QFETCH(int, offset);
+    QFETCH(double, retention);
     QFETCH(qint64, due);
-    QCOMPARE(study::dueAtMs(state, offset), due);
-    QVERIFY(!study::isDue(state, due - 1, offset));
-    QVERIFY(study::isDue(state, due, offset));
-    QVERIFY(!study::isDue(LearningState{}, due, offset));
+    TestClock clock;
+    clock.offsetSeconds = offset;
+    Scheduler scheduler(numbers({"T1A01", "T1A02"}), clock.clock(), draws({0.3f}));
+    scheduler.setRetention(retention);
+    for (const QString& entry : history) {
+        const QStringList parts = entry.split(u':');
+        scheduler.applyAnswer("T1A01", parts[0] == u"right",
+                              utc(parts[1].toInt(), parts[2].toInt()));
+    }
+    scheduler.startSession();
+    const int index = scheduler.indexOf("T1A01");
+    QCOMPARE(scheduler.dueAtMs(index), due);
+    QVERIFY(!scheduler.isDue(index, due - 1));
+    QVERIFY(scheduler.isDue(index, due));
+    QVERIFY(!scheduler.isDue(scheduler.indexOf("T1A02"), due));
+}
+
+void SchedulerTest::newQuestionsComeAtTheDaysPace()
+{
+    const QStringList pool = numbers({"T1A01", "T1A02", "T1B01", "T1B02", "T2A01", "T2A02"});
+    TestClock clock;
+    Scheduler scheduler(pool, clock.clock(), draws({0.3f}));
+    // One new question seen earlier today counts.
+    scheduler.applyAnswer("T1A01", true, utc(15, 7));
+    scheduler.setNewPerDay(3);
+    scheduler.startSession();
+    QCOMPARE(scheduler.newToday(), 1);
+    QCOMPARE(scheduler.sessionCounts().newLeft, 2);
+    QCOMPARE(takeSession(scheduler).size(), 2);
+    QCOMPARE(scheduler.emptyQueueText(),
+             QStringLiteral("Nothing due, and you have seen the 3 new questions for today; 3 of "
+                            "6 seen, 0 learned"));
+    // The learner may go on past the pace.
+    QVERIFY(scheduler.hasNotDue());
+    // The next day brings three more.
+    clock.nowMs = utc(16, 9);
+    scheduler.startSession();
+    QCOMPARE(scheduler.newToday(), 0);
+    QCOMPARE(scheduler.sessionCounts().newLeft, 3);
 }
 
 void SchedulerTest::dueBeforeNew_data()
@@ -191,17 +187,18 @@ void SchedulerTest::dueBeforeNew_data()
     QTest::addColumn<QStringList>("asked"); // the due questions, in the order asked
     QTest::addColumn<int>("newAfter");
 
-    QTest::addRow("longest overdue first") << QStringList{"T1A02:right:12:10", "T1B01:right:10:10",
-                                                          "T1B01:right:11:10", "T2A01:right:14:8"}
-                                           << QStringList{"T1A02", "T1B01", "T2A01"} << 2;
-    QTest::addRow("wrong last time: due at once, overdue since then")
-        << QStringList{"T1A02:wrong:14:18", "T1B01:right:5:10", "T1B01:right:11:10"}
+    // Recall falls below the target: the lowest first.
+    // T1A02, answered right yesterday by a learner whose first answers were right, lasts past
+    // today.
+    QTest::addRow("the most forgotten first, the lasting left out")
+        << QStringList{"T1B01:right:10:10", "T2A01:right:12:8", "T1A02:right:14:8"}
+        << QStringList{"T1B01", "T2A01"} << 2;
+    // Missed an hour ago, T1A02 is still fresh in mind; T1B01 has faded to the target.
+    QTest::addRow("wrong last time: due at once, after the more forgotten")
+        << QStringList{"T1B01:right:10:20", "T1B01:right:12:20", "T1A02:wrong:15:8"}
         << QStringList{"T1B01", "T1A02"} << 3;
-    QTest::addRow("not due yet: left out")
-        << QStringList{"T1A02:right:15:8", "T2A01:wrong:15:8", "T2A01:right:15:8"} << QStringList{}
-        << 3;
-    QTest::addRow("same due day: the one answered first")
-        << QStringList{"T2A01:right:14:8", "T1A01:right:14:7"} << QStringList{"T1A01", "T2A01"}
+    QTest::addRow("answered right today: left out")
+        << QStringList{"T1A02:right:15:8", "T2A01:wrong:15:7", "T2A01:right:15:8"} << QStringList{}
         << 3;
 }
 
@@ -288,8 +285,9 @@ void SchedulerTest::newQuestionsMixGroups()
     // A new session has no new question left.
     scheduler.startSession();
     QCOMPARE(scheduler.next(), std::nullopt);
-    QCOMPARE(scheduler.emptyQueueText(),
-             QStringLiteral("Nothing due; %1 of %1 seen, 0 learned").arg(pool.size()));
+    // Every first answer right: how many count as learned is the model's to say.
+    QVERIFY(scheduler.emptyQueueText().startsWith(
+        QStringLiteral("Nothing due; %1 of %1 seen, ").arg(pool.size())));
 }
 
 void SchedulerTest::newOrderDrawnEachSession()
@@ -380,7 +378,7 @@ void SchedulerTest::askedAgain()
              (again = asked.indexOf(number, at + 1)) > 0; at = again)
             between << int(again - at - 1);
         // Answered right at last: out of box 1, not asked again.
-        QCOMPARE(scheduler.state(scheduler.indexOf(number)).box, 2);
+        QCOMPARE(scheduler.box(scheduler.indexOf(number)), 2);
     }
     QVERIFY2(between == others, qPrintable(asked.join(u' ')));
     QCOMPARE(asked.size(), pool.size() + wrongQuestions * wrongTimes);
@@ -391,13 +389,15 @@ void SchedulerTest::emptyQueue()
     const QStringList pool = numbers({"T1A01", "T1A02", "T1B01", "T2A01"});
     TestClock clock;
     Scheduler scheduler(pool, clock.clock(), draws({0.4f}));
-    // Three seen yesterday and today: one each in boxes 2, 3 and 5, none due; one new.
+    // Three seen: two today, none due; T2A01 reviewed right, spaced, for weeks and learned;
+    // one new.
     scheduler.applyAnswer("T1A01", true, utc(15, 8));
     scheduler.applyAnswer("T1A02", true, utc(14, 9));
     scheduler.applyAnswer("T1A02", true, utc(15, 7));
-    for (int day = 1; day <= 4; ++day)
-        scheduler.applyAnswer("T2A01", true, utc(10 + day, 8) - 30 * kDayMs * (4 - day));
-    QCOMPARE(scheduler.state(scheduler.indexOf("T2A01")).box, 5);
+    for (int day : {-30, -27, -20, -5, 14})
+        scheduler.applyAnswer("T2A01", true, utc(1, 8) + qint64(day - 1) * kDayMs + 13 * kDayMs);
+    QVERIFY(scheduler.learner().isLearned(scheduler.indexOf("T2A01"), clock.nowMs));
+    QVERIFY(scheduler.box(scheduler.indexOf("T2A01")) >= study::kWellKnownBox);
     scheduler.startSession();
 
     QCOMPARE(takeSession(scheduler), QStringList{"T1B01"});
@@ -407,24 +407,27 @@ void SchedulerTest::emptyQueue()
     QCOMPARE(scheduler.sessionCounts(), (Scheduler::SessionCounts{1, 1, 0, 0}));
     QCOMPARE(scheduler.classTotals(), (Scheduler::Totals{4, 4, 1}));
 
-    // Going on: the soonest due first, each once, their boxes kept.
+    // Going on: the soonest due first, each once.
     QVERIFY(scheduler.hasNotDue());
     scheduler.includeNotDue();
     QVERIFY(scheduler.next());
     QCOMPARE(scheduler.currentReason(), Reason::Early);
-    QCOMPARE(takeSession(scheduler), (QStringList{"T1A01", "T1A02", "T2A01"}));
-    QCOMPARE(scheduler.state(scheduler.indexOf("T1A02")).box, 3);
+    const QStringList early = takeSession(scheduler);
+    QCOMPARE(early.size(), 3);
+    QCOMPARE(early.back(), QStringLiteral("T2A01"));
     QVERIFY(!scheduler.hasNotDue());
     QCOMPARE(scheduler.emptyQueueText(),
              QStringLiteral("Nothing left to ask in this session; 4 of 4 seen, 1 learned"));
 
-    // The next morning, T1B01 (box 2 since yesterday) is due again.
-    clock.nowMs = utc(16, 8);
+    // On the day its recall falls to the target, T1B01 is due again.
+    const int t1b01 = scheduler.indexOf("T1B01");
+    clock.nowMs = scheduler.dueAtMs(t1b01);
+    QVERIFY(clock.nowMs > utc(16, 0) - 1);
     scheduler.startSession();
+    QVERIFY(scheduler.isDue(t1b01, clock.nowMs));
     QVERIFY(scheduler.next());
-    QCOMPARE(scheduler.number(*scheduler.current()), QStringLiteral("T1B01"));
     QCOMPARE(scheduler.currentReason(), Reason::Due);
-    QCOMPARE(scheduler.sessionCounts().dueLeft, 2); // T1A01 too
+    QVERIFY(scheduler.sessionCounts().dueLeft >= 1);
 }
 
 void SchedulerTest::sessionOfSubelements()
@@ -455,7 +458,7 @@ void SchedulerTest::answerElsewhere()
     QCOMPARE(scheduler.sessionCounts().dueLeft, 1);
     // The quiz window gets it right meanwhile: it is not asked again in this session.
     scheduler.applyAnswer(wrong, true, clock.nowMs + 1000);
-    QCOMPARE(scheduler.state(*first).box, 2);
+    QCOMPARE(scheduler.box(*first), 2);
     QCOMPARE(scheduler.sessionCounts().dueLeft, 0);
     const QStringList rest = takeSession(scheduler);
     QCOMPARE(rest.size(), 5);

@@ -100,10 +100,7 @@ struct Study {
     QString text(const char* name) const { return part<QLabel>(name)->text(); }
     QString number() const { return text("studyNumber"); }
     const study::Scheduler& scheduler() const { return window->scheduler(); }
-    study::LearningState state(const QString& number) const
-    {
-        return scheduler().state(scheduler().indexOf(number));
-    }
+    int box(const QString& number) const { return scheduler().box(scheduler().indexOf(number)); }
     void key(int key) const
     {
         QWidget* focus = QApplication::focusWidget();
@@ -199,14 +196,14 @@ void StudyWindowTest::answerAndMoveOn()
         QCOMPARE(button->verdict(), expected);
         QCOMPARE(button->accessibleName().contains(QStringLiteral("(")), expected != Verdict::None);
     }
-    QCOMPARE(s.state(first).box, correct ? 2 : 1);
+    QCOMPARE(s.box(first), correct ? 2 : 1);
     QCOMPARE(s.scheduler().sessionCounts().answered, 1);
 
     // Answering again after the verdict changes nothing.
     s.key(Qt::Key_1 + (given % 4));
     QTest::mouseClick(s.part(QStringLiteral("studyAnswer%1").arg(right)), Qt::LeftButton);
     QCOMPARE(s.text("studyVerdict"), correct ? QStringLiteral("Correct") : QStringLiteral("Wrong"));
-    QCOMPARE(s.state(first).box, correct ? 2 : 1);
+    QCOMPARE(s.box(first), correct ? 2 : 1);
     QCOMPARE(s.scheduler().sessionCounts().answered, 1);
     QCOMPARE(s.scheduler().sessionCounts().right, correct ? 1 : 0);
     QVERIFY(s.text("studySession")
@@ -248,7 +245,7 @@ void StudyWindowTest::wrongAnswerComesBack()
         QVERIFY(s.number() != missed);
         s.answer(true);
     }
-    QCOMPARE(s.state(missed).box, 2);
+    QCOMPARE(s.box(missed), 2);
 }
 
 void StudyWindowTest::figureAndTextsShowWhole()
@@ -315,7 +312,7 @@ void StudyWindowTest::emptyQueueOffersToGoOn()
     QVERIFY(s.onEmptyQueue());
     QVERIFY(s.part("studyGoOn")->isHidden());
     // Answered early, both stay in box 2.
-    QCOMPARE(s.state(QStringLiteral("G1A01")).box, 2);
+    QCOMPARE(s.box(QStringLiteral("G1A01")), 2);
 }
 
 void StudyWindowTest::restartResumesStates()
@@ -343,13 +340,13 @@ void StudyWindowTest::restartResumesStates()
     s.now = s.now.addSecs(24 * 3600);
     s.open(pool, &recorder);
     QCOMPARE(s.window->studiedClass(), QChar(u'G'));
-    QCOMPARE(s.state(asked[3]).box, 2);
+    QCOMPARE(s.box(asked[3]), 2);
     QCOMPARE(s.number(), asked[3]);
     QCOMPARE(s.text("studyState"), QStringLiteral("Due again today (getting there)"));
     s.window->chooseClass(u'T');
-    QCOMPARE(s.state(asked[0]).box, 2);
-    QCOMPARE(s.state(asked[1]).box, 1);
-    QCOMPARE(s.state(asked[2]).box, 2);
+    QCOMPARE(s.box(asked[0]), 2);
+    QCOMPARE(s.box(asked[1]), 1);
+    QCOMPARE(s.box(asked[2]), 2);
     // The one answered wrongly has been due the longest.
     QCOMPARE(s.number(), asked[1]);
     QCOMPARE(s.scheduler().classTotals().seen, 3);
@@ -379,14 +376,14 @@ void StudyWindowTest::unusableStoreKeepsStatesInMemory()
     s.window->chooseClass(u'T');
     // Said once: the same single notice, the states of this run kept.
     QCOMPARE(notice->text(), told);
-    QCOMPARE(s.state(first).box, 1);
+    QCOMPARE(s.box(first), 1);
     QCOMPARE(s.number(), first);
 
     // Another window of the same run starts where this one is.
     auto second = std::make_unique<frmStudy>(
         s.random, pool.database, study::Records(&recorder, s.memory), [&s] { return s.now; });
     QCOMPARE(second->studiedClass(), QChar(u'T'));
-    QCOMPARE(second->scheduler().state(second->scheduler().indexOf(first)).box, 1);
+    QCOMPARE(second->scheduler().box(second->scheduler().indexOf(first)), 1);
     QCOMPARE(fileBytes(file), before);
 }
 
@@ -417,8 +414,8 @@ void StudyWindowTest::failedWriteKeepsAnswersOfTheRun()
     // Reloading the class reads the file, which lacks the second answer; the run still has it.
     s.window->chooseClass(u'G');
     s.window->chooseClass(u'T');
-    QCOMPARE(s.state(first).box, 1);
-    QCOMPARE(s.state(second).box, 2);
+    QCOMPARE(s.box(first), 1);
+    QCOMPARE(s.box(second), 2);
     study::Records records(&recorder, s.memory);
     const auto answers =
         records.answersOf(progress::poolKeyFor(pool.database.get(), QStringLiteral("T")));
@@ -449,7 +446,7 @@ void StudyWindowTest::quizAnswersFeedStudy()
     const QString number = quiz.number();
     QCOMPARE(number, QStringLiteral("T1A01"));
     const study::Scheduler& scheduler = study->scheduler();
-    QVERIFY(scheduler.state(scheduler.indexOf(number)).isNew());
+    QVERIFY(scheduler.isNew(scheduler.indexOf(number)));
     const QString rightText = QStringLiteral("T1A01 answer 1");
     const char* labels[] = {"Label8", "Label9", "Label10", "Label11"};
     const char* right = nullptr;
@@ -459,7 +456,7 @@ void StudyWindowTest::quizAnswersFeedStudy()
     }
     QVERIFY(right);
     quiz.clickLabel(right);
-    QCOMPARE(scheduler.state(scheduler.indexOf(number)).box, 2);
+    QCOMPARE(scheduler.box(scheduler.indexOf(number)), 2);
 }
 
 void StudyWindowTest::explanationFollowsTheAnswer()
@@ -669,7 +666,7 @@ void StudyWindowTest::passChanceFollowsTheAnswers()
     remember(s, pool, {"T1A01-", "T1B01-", "T2A01-", "T0A01+"});
     s.open(pool, nullptr);
     QVERIFY(s.window->passChanceAtStart().has_value());
-    const double before = s.window->passChanceAtStart()->passChance;
+    const double before = s.window->passChanceAtStart()->passChance();
     QVERIFY2(s.text("studyPassChance")
                  .startsWith(QStringLiteral("Technician pass chance today: %1 \u00b7")
                                  .arg(progress::percentText(before))),
@@ -678,11 +675,12 @@ void StudyWindowTest::passChanceFollowsTheAnswers()
     for (int i = 0; i < 16 && !s.onEmptyQueue(); ++i)
         s.answer(true);
     QVERIFY(s.window->passChance().has_value());
-    QVERIFY(s.window->passChance()->passChance > before);
+    QVERIFY(s.window->passChance()->passChance() > before);
     QCOMPARE(s.window->passChance()->answers, 4 + s.scheduler().sessionCounts().answered);
     QVERIFY2(
         s.text("studyPassChance")
-            .contains(QStringLiteral("(%1 when you began)").arg(progress::percentText(before))),
+            .contains(
+                QStringLiteral("(%1 when this session began)").arg(progress::percentText(before))),
         qPrintable(s.text("studyPassChance")));
     QCOMPARE(s.part("studyPassChance")->accessibleName(), s.text("studyPassChance"));
 }
@@ -696,17 +694,18 @@ void StudyWindowTest::studiesTheWeakestGroups()
         {"T1A01+", "T1A01+", "T1A02+", "T1A02+", "T1A03+", "T1A03+", "T1B01-", "T2A01-", "T0A01-"});
     s.open(pool, nullptr);
     QVERIFY(s.window->passChance().has_value());
-    const QStringList groups = s.window->passChance()->studyNext;
+    const QStringList groups = s.window->passChance()->studyNext();
     QCOMPARE(groups.size(), 3);
     // T1A, answered right throughout, is not among them.
     QVERIFY(!groups.contains(QStringLiteral("T1A")));
     auto* button = s.part<QPushButton>("studyWeakGroups");
     QVERIFY(button->isEnabled());
     QCOMPARE(button->accessibleName(),
-             QStringLiteral("Study the weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+             QStringLiteral("Study the next groups: %1").arg(groups.join(QStringLiteral(", "))));
     QTest::mouseClick(s.part("studyWeakGroups"), Qt::LeftButton);
     QCOMPARE(s.text("studySessionTitle"),
-             QStringLiteral("The weakest groups: %1").arg(groups.join(QStringLiteral(", "))));
+             QStringLiteral("The groups that raise your pass chance most: %1")
+                 .arg(groups.join(QStringLiteral(", "))));
     const QStringList numbers = s.scheduler().sessionNumbers();
     QVERIFY(!numbers.isEmpty());
     for (const QString& number : numbers)
