@@ -409,12 +409,8 @@ void report(const std::vector<Sample>& samples)
         std::printf("%-8d %9.1f%% %9.1f%% %9.1f%% %8zu\n", d + 1, 100.0 * predicted / n,
                     100.0 * truth / n, 100.0 * passed / n, to - from);
     }
-    for (const Sample& s : samples) {
+    for (const Sample& s : samples)
         inRange += s.truth >= s.low && s.truth <= s.high ? 1 : 0;
-        if (std::getenv("CALIBRATION_MISSES") && !(s.truth >= s.low && s.truth <= s.high))
-            std::fprintf(stderr, "miss %-34s pred %.3f [%.3f %.3f] truth %.3f\n", nameOf(s.way),
-                         s.predicted, s.low, s.high, s.truth);
-    }
     std::printf("\nmean calibration error over the deciles: %.1f points; the 80%% range holds the "
                 "truth in %.0f%% of %zu samples\n",
                 100.0 * error / 10.0, 100.0 * inRange / double(samples.size()), samples.size());

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 QT_QPA_PLATFORM=offscreen
 
 failed=0
-for target in pooltext rtf criteria jetoutput database progressstore; do
+for target in pooltext rtf criteria jetoutput database progressstore progressfile; do
   program=$build/fuzz/fuzz_$target
   seeds=$root/fuzz/corpus/$target
   mkdir -p "$work/$target"
