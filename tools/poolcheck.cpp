@@ -2,6 +2,7 @@
 #include "poolcheck.h"
 
 #include "pool/explanation.h"
+#include "pool/lineage.h"
 #include "pool/questionnumber.h"
 #include "text/text.h"
 
@@ -94,6 +95,22 @@ QStringList checkDatabase(const pool::Database& database)
             where(pool::schema::poolsTable, problem.row,
                   problem.element.isNull() ? QString() : QString(problem.element)),
             problem.detail);
+
+    // The progress windows count such answers once; a database should not ask them to.
+    for (const pool::OverlappingRoutes& overlap : pool::overlappingRoutes(database)) {
+        const pool::LineageRecord& record = overlap.record;
+        const QString pool = record.from.title.isEmpty()
+                                 ? QStringLiteral("the %1 pool of unknown period")
+                                       .arg(pool::elementName(record.from.element).isEmpty()
+                                                ? QString(record.from.element)
+                                                : pool::elementName(record.from.element))
+                                 : text::elided(record.from.title, 60);
+        findings << QStringLiteral("%1: the answers to %2 of %3 count for it through record %4 "
+                                   "already, in a span that overlaps this one's: they would "
+                                   "count twice")
+                        .arg(where(pool::schema::lineageTable, overlap.row, record.number),
+                             record.fromNumber, pool, QString::number(overlap.earlier + 1));
+    }
     return findings;
 }
 

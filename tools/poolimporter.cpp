@@ -595,7 +595,9 @@ ImportOutcome importPool(const ImportRequest& request)
         Replacement replacement = replaceClasses(std::move(inUse), questions, pools, now);
         written = std::move(replacement.questions);
         writtenPools = std::move(replacement.pools);
-        lineage = std::move(replacement.lineage);
+        // One route per question and source: an edition imported over itself, or back and
+        // forth, would otherwise count an answer as often as it came round.
+        lineage = pool::mergedRoutes(std::move(replacement.lineage));
         replacementReports = std::move(replacement.reports);
         sourceFigures.insert(sourceFigures.begin(), replacement.figures.begin(),
                              replacement.figures.end());

@@ -218,6 +218,9 @@ private slots:
     void newEditionCarriesLearningOver();
     void errataKeepsUnchangedQuestionsOnly();
     void errataMovingAQuestionLeavesNoOldNumber();
+    void editionsImportedBackAndForthRouteEachAnswerOnce_data();
+    void editionsImportedBackAndForthRouteEachAnswerOnce();
+    void hamexamAndBackRoutesEachAnswerOnce();
     void sameQuestion_data();
     void sameQuestion();
     void hamexamGeneralPairsWithTheNextEdition();
@@ -691,6 +694,98 @@ void TestPoolImport::errataMovingAQuestionLeavesNoOldNumber()
     const auto again = pool::lineageOf(*fixtures::openDatabase(folders.output));
     QVERIFY(findRecord(again, QStringLiteral("G2A01"), QString()));
     QVERIFY(findRecord(again, QStringLiteral("G2A05"), QStringLiteral("G2A01")));
+}
+
+void TestPoolImport::editionsImportedBackAndForthRouteEachAnswerOnce_data()
+{
+    QTest::addColumn<QList<QByteArray>>("imports"); // in turn, each forced
+    QTest::addColumn<int>("routesFromG1A01");       // of 2023-2027, for G1A01
+    // The same questions as Debian's hamexam gives them: no title, no period.
+    const QByteArray unknown =
+        block("G1A01", "On which bands may a General licensee transmit?", "All HF bands") +
+        "\n~~\n\n" + block("G2A01", "Which sideband is used on 20 meters?", "Upper sideband") +
+        "\n~~\n";
+    const QByteArray older = poolText(
+        "2019-2023 General Class", "7/01/2019 - 6/30/2023",
+        {block("G1A01", "On which bands may a General licensee transmit?", "All HF bands")});
+    QTest::addRow("an edition of unknown period, then the current one again")
+        << QList<QByteArray>{unknown, kGeneral2023} << 1;
+    QTest::addRow("an older edition, then the current one again")
+        << QList<QByteArray>{older, kGeneral2023} << 1;
+    QTest::addRow("back and forth twice")
+        << QList<QByteArray>{unknown, kGeneral2023, unknown, kGeneral2023} << 1;
+    QTest::addRow("the next edition, back, and the next again")
+        << QList<QByteArray>{kGeneral2027, kGeneral2023, kGeneral2027} << 1;
+    // An errata over itself changes nothing of an unchanged question.
+    QTest::addRow("the current edition twice")
+        << QList<QByteArray>{kGeneral2023, kGeneral2023} << 0;
+}
+
+// However often editions take each other's place, a question learns from each (pool, number)
+// through one route whose span overlaps no other: no answer counts twice.
+void TestPoolImport::editionsImportedBackAndForthRouteEachAnswerOnce()
+{
+    QFETCH(QList<QByteArray>, imports);
+    QFETCH(int, routesFromG1A01);
+    Folders folders;
+    makeInstalled(folders);
+    for (const QByteArray& text : imports) {
+        const ImportOutcome outcome = importInPlace(folders, text, true);
+        QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    }
+    const auto database = fixtures::openDatabase(folders.output);
+    QVERIFY(database);
+    for (const pool::OverlappingRoutes& overlap : pool::overlappingRoutes(*database))
+        QFAIL(qPrintable(QStringLiteral("records %1 and %2 overlap (%3 from %4)")
+                             .arg(overlap.earlier)
+                             .arg(overlap.row)
+                             .arg(overlap.record.number, overlap.record.fromNumber)));
+    int routes = 0;
+    for (const pool::LineageRecord& record : pool::lineageOf(*database)) {
+        if (record.number != u"G1A01" || record.fromNumber != u"G1A01" ||
+            record.from.validFrom != QDate(2023, 7, 1))
+            continue;
+        ++routes;
+        QCOMPARE(record.sinceMs, qint64(0));
+        QCOMPARE(record.untilMs, qint64(0));
+    }
+    QCOMPARE(routes, routesFromG1A01);
+}
+
+// As the issue has it: Debian's hamexam General 2019-2023 over the 2023-2027 pool, then the
+// 2023-2027 pool again.
+void TestPoolImport::hamexamAndBackRoutesEachAnswerOnce()
+{
+    const QString hamexam = QStringLiteral("/usr/share/hamexam/G");
+    REQUIRE_INSTALLED(QFileInfo(hamexam).isDir(), "hamexam");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("installed")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("user")));
+    const QString current = QStringLiteral(VORPELLA_POOL_DATA_DIR "/general-2023-2027.txt");
+    ImportRequest install;
+    install.output = dir.filePath(QStringLiteral("installed/Vask2.mdb"));
+    install.sources = {current};
+    QVERIFY(importPool(install).written);
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("user/Vask2.mdb"));
+    request.force = true;
+    request.nowMs = 1'800'000'000'000;
+    for (const QString& source : {hamexam, current}) {
+        request.inUse = QFile::exists(request.output) ? request.output : install.output;
+        request.sources = {source};
+        const ImportOutcome outcome = importPool(request);
+        QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    }
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QCOMPARE(pool::overlappingRoutes(*database).size(), std::size_t(0));
+    std::vector<pool::LineageRecord> routes;
+    for (const pool::LineageRecord& record : pool::lineageOf(*database)) {
+        if (record.number == u"G1A02" && record.from.validFrom == QDate(2023, 7, 1))
+            routes.push_back(record);
+    }
+    QCOMPARE(routes.size(), std::size_t(1));
+    QCOMPARE(routes.front().fromNumber, QStringLiteral("G1A02"));
 }
 
 void TestPoolImport::sameQuestion_data()

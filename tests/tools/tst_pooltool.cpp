@@ -87,6 +87,7 @@ private slots:
     void checkPeriods();
     void checkNamesPoolsRowsTheProgramDoesNotUse_data();
     void checkNamesPoolsRowsTheProgramDoesNotUse();
+    void checkNamesOverlappingRoutes();
     void relativeDataHomeIsIgnored();
     void exportWritesOfficialText();
     void importExportImportGivesTheSameDatabase();
@@ -857,6 +858,38 @@ void TestPoolTool::checkNamesPoolsRowsTheProgramDoesNotUse()
         QCOMPARE(period->title, title);
         QCOMPARE(period->validFrom, from);
     }
+}
+
+// A Lineage table through which one answer counts twice for a question, as an import of an
+// older edition and of the current one again wrote it, is named record by record.
+void TestPoolTool::checkNamesOverlappingRoutes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("G1A02"), 1)});
+    fixtures::execSql(
+        path,
+        QStringLiteral("CREATE TABLE Lineage (GNumber TEXT, fromTitle TEXT, fromValidFrom TEXT, "
+                       "fromValidTo TEXT, fromNumber TEXT, since TEXT, until TEXT);"
+                       "INSERT INTO Lineage VALUES "
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A02', '0', '0'),"
+                       "('G1A02', '', '', '', 'G1A02', '0', '0'),"
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A02', '0', '0'),"
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A05', '0', '1800000000000'),"
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A05', '1800000000000', '0');"));
+    const Run run = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(
+                 QStringLiteral("Vask2.mdb: Lineage record 3 (G1A02): the answers to G1A02 of "
+                                "2023-2027 General Class Question Pool count for it through "
+                                "record 1 already, in a span that overlaps this one's: they "
+                                "would count twice\n")),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("; 1 problem(s) found\n")), qPrintable(run.out));
 }
 
 // vorpella-pool finds the user's data folder as vorpella does: a relative XDG_DATA_HOME is
