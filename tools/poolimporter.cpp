@@ -386,6 +386,43 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
     return result;
 }
 
+// Takes out the questions with a text the program would not read from the database (a
+// question of a megabyte, from a damaged file) or that holds a control or direction-formatting
+// character, and such a hint or explanation from the question it belongs to; each is reported.
+std::vector<Problem> removeUnusableTexts(std::vector<Question>& questions)
+{
+    std::vector<Problem> problems;
+    const auto report = [&](const Question& q, const QString& what, const QString& reason) {
+        problems.push_back({q.file, q.line, Reason::BadRecord,
+                            QStringLiteral("%1 cannot be kept: %2").arg(what, reason), q.number});
+    };
+    std::erase_if(questions, [&](Question& q) {
+        if (const auto reason = textProblem(q.question)) {
+            report(q, QStringLiteral("the question"), *reason);
+            return true;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (const auto reason = textProblem(q.answers[std::size_t(k)])) {
+                report(q, QStringLiteral("answer %1").arg(QChar(u'A' + k)), *reason);
+                return true;
+            }
+        }
+        if (const auto reason = textProblem(q.hint)) {
+            report(q, QStringLiteral("the hint"), *reason + QStringLiteral("; it is left out"));
+            q.hint.clear();
+            q.reference.clear();
+        }
+        if (const auto reason = textProblem(q.explanation)) {
+            report(q, QStringLiteral("the explanation"),
+                   *reason + QStringLiteral("; it is left out"));
+            q.explanation.clear();
+            q.explanationFingerprint.clear();
+        }
+        return false;
+    });
+    return problems;
+}
+
 bool isCancelled(const ImportRequest& request)
 {
     return request.cancelled && request.cancelled();
@@ -511,6 +548,8 @@ ImportOutcome importPool(const ImportRequest& request)
         }
     }
     for (Problem& problem : removeDuplicates(questions))
+        problems.push_back(std::move(problem));
+    for (Problem& problem : removeUnusableTexts(questions))
         problems.push_back(std::move(problem));
     pools = poolsOfQuestions(std::move(pools), questions, notes);
     QStringList staleExplanations;
@@ -647,6 +686,15 @@ ImportOutcome importPool(const ImportRequest& request)
             database.tempPath(),
             databaseContents(written, plan.rows, writtenPools, std::move(figureTexts), lineage))) {
         outcome.tell(QStringLiteral("%1: %2; nothing written").arg(request.output, *error));
+        return outcome;
+    }
+    // The program reads what was written, as it will at every start, before it replaces the
+    // database in use: a database it refuses never takes its place.
+    if (const auto read = pool::Database::open(database.tempPath());
+        const auto* error = std::get_if<pool::StoreError>(&read)) {
+        outcome.tell(QStringLiteral("%1: the program would not read the database written (%2); "
+                                    "nothing written")
+                         .arg(request.output, error->reason));
         return outcome;
     }
 

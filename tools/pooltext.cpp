@@ -2,7 +2,9 @@
 #include "pooltext.h"
 
 #include "pool/poolperiod.h"
+#include "pool/poolwriter.h"
 #include "pool/questionnumber.h"
+#include "text/text.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -577,6 +579,13 @@ QStringList figureReferences(const QString& text)
             names << *name;
     }
     return names;
+}
+
+std::optional<QString> textProblem(const QString& text)
+{
+    if (auto unsafe = text::unsafeCharacterProblem(text))
+        return unsafe;
+    return pool::valueTooLong(text);
 }
 
 QString officialOrderKey(const QString& number)

@@ -107,6 +107,11 @@ std::optional<QString> normalizeFigureName(const QString& name);
 // normalized, each once.
 QStringList figureReferences(const QString& text);
 
+// Why a text from a source cannot go into the question database as it is, if it cannot: it
+// holds a character that a window cannot show as plain text (text::unsafeCharacterProblem), or
+// it is longer than the program reads from a database (pool::valueTooLong).
+std::optional<QString> textProblem(const QString& text);
+
 // Sort key for question numbers in the official order: within an element, subelement 0
 // (safety) comes after 9.
 QString officialOrderKey(const QString& number);

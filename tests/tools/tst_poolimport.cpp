@@ -4,9 +4,12 @@
 #include "carryover.h"
 #include "pdfsource.h"
 #include "pool/database.h"
+#include "pool/explanation.h"
 #include "pool/lineage.h"
+#include "pool/poolwriter.h"
 #include "poolimporter.h"
 #include "support/fixtures.h"
+#include "text/text.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -221,6 +224,11 @@ private slots:
     void editionsImportedBackAndForthRouteEachAnswerOnce_data();
     void editionsImportedBackAndForthRouteEachAnswerOnce();
     void hamexamAndBackRoutesEachAnswerOnce();
+    void valuesTheProgramWouldRefuseAreRefused_data();
+    void valuesTheProgramWouldRefuseAreRefused();
+    void writerRefusesAValueTheProgramWouldRefuse();
+    void controlAndDirectionCharactersAreRefused_data();
+    void controlAndDirectionCharactersAreRefused();
     void sameQuestion_data();
     void sameQuestion();
     void hamexamGeneralPairsWithTheNextEdition();
@@ -786,6 +794,202 @@ void TestPoolImport::hamexamAndBackRoutesEachAnswerOnce()
     }
     QCOMPARE(routes.size(), std::size_t(1));
     QCOMPARE(routes.front().fromNumber, QStringLiteral("G1A02"));
+}
+
+void TestPoolImport::valuesTheProgramWouldRefuseAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("pool");
+    QTest::addColumn<QByteArray>("explanations");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QStringList>("writtenWithSkipBad"); // the General questions then
+    const QByteArray huge(pool::kMaxValueBytes + 1, 'x');
+    const QString tooLong = QString::number(pool::kMaxValueBytes + 1);
+    const QStringList all{"G1A01", "G2A01", "G3A01"};
+    // A megabyte of explanation, as a pasted fingerprint file would give.
+    QTest::addRow("an explanation")
+        << kGeneral2023
+        << "G2A01 " +
+               pool::explanationFingerprint(QStringLiteral("Which sideband is used on 20 "
+                                                           "meters?"),
+                                            QStringLiteral("Upper sideband"))
+                   .toLatin1() +
+               "\n" + huge + "\n"
+        << "explanations.txt:1: G2A01: the explanation cannot be kept: it has " + tooLong +
+               " bytes, more than the 1048576"
+        << all;
+    // A PDF's text without its line breaks gives such a question.
+    QTest::addRow("a question") << poolText("2023-2027 General Class", "7/01/2023 - 6/30/2027",
+                                            {block("G1A01", "On which bands?", "All HF bands"),
+                                             block("G2A01", huge, "Upper sideband")})
+                                << QByteArray()
+                                << "new.txt:12: G2A01: the question cannot be kept: it has " +
+                                       tooLong
+                                << QStringList{"G1A01"};
+    QTest::addRow("an answer") << poolText("2023-2027 General Class", "7/01/2023 - 6/30/2027",
+                                           {block("G1A01", "On which bands?", huge)})
+                               << QByteArray()
+                               << "new.txt:4: G1A01: answer A cannot be kept: it has"
+                               << QStringList{};
+    QTest::addRow("a rule reference")
+        << poolText("2023-2027 General Class", "7/01/2023 - 6/30/2027",
+                    {"G1A01 (A) [97." + huge + "]\nOn which bands?\nA. All\nB. b\nC. c\nD. d"})
+        << QByteArray() << "new.txt:4: G1A01: the hint cannot be kept: it has" << all.mid(0, 1);
+}
+
+// What the program would refuse to read (a value over a megabyte) is refused before anything
+// is replaced, so that the next start does not find a database it cannot use; with --skip-bad
+// the rest is written, and the program reads it.
+void TestPoolImport::valuesTheProgramWouldRefuseAreRefused()
+{
+    QFETCH(QByteArray, pool);
+    QFETCH(QByteArray, explanations);
+    QFETCH(QString, problem);
+    QFETCH(QStringList, writtenWithSkipBad);
+    Folders folders;
+    makeInstalled(folders);
+    QVERIFY(importInPlace(folders, kGeneral2023).written);
+    const QByteArray before = fileHash(folders.output);
+    const QString source = folders.dir.filePath(QStringLiteral("new.txt"));
+    writeFile(source, pool);
+    ImportRequest request;
+    request.output = folders.output;
+    request.inUse = folders.output;
+    request.sources = {source};
+    if (!explanations.isEmpty()) {
+        const QString file = folders.dir.filePath(QStringLiteral("explanations.txt"));
+        writeFile(file, explanations);
+        request.explanationFiles = {file};
+    }
+    const ImportOutcome refused = importPool(request);
+    QVERIFY(!refused.written);
+    QVERIFY2(refused.problems().contains(folders.dir.filePath(problem)),
+             qPrintable(refused.problems().left(2000)));
+    QCOMPARE(fileHash(folders.output), before);
+
+    request.skipBad = true;
+    const ImportOutcome skipped = importPool(request);
+    if (writtenWithSkipBad.isEmpty()) {
+        QVERIFY(!skipped.written);
+        return;
+    }
+    QVERIFY2(skipped.written, qPrintable(skipped.problems().left(2000)));
+    const auto database = fixtures::openDatabase(folders.output);
+    QVERIFY(database);
+    QStringList general;
+    for (qsizetype row = 0; row < database->pool().rowCount(); ++row) {
+        if (database->pool().value(row, 0).startsWith(u'G'))
+            general << database->pool().value(row, 0);
+    }
+    QCOMPARE(general, writtenWithSkipBad);
+    for (const QString& number : general) {
+        QVERIFY(pool::explanationOf(*database, number).text.size() < pool::kMaxValueBytes);
+        const qsizetype hint = database->hints().findFirst(0, number);
+        QVERIFY(hint < 0 || database->hints().value(hint, 1).size() < pool::kMaxValueBytes);
+    }
+}
+
+// The writer itself refuses such a value, and makes no file.
+void TestPoolImport::writerRefusesAValueTheProgramWouldRefuse()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    pool::PoolContents contents;
+    contents.questions.push_back(
+        {QStringLiteral("T1A01"), QStringLiteral("Q"), {"a", "b", "c", "d"}, 1, {}, {}, {}});
+    contents.figureTexts.push_back(
+        {QStringLiteral("T-1.png"), QString(pool::kMaxValueBytes / 2 + 1, QChar(0xe9))});
+    const std::optional<QString> error = pool::writePoolDatabase(path, contents);
+    QVERIFY(error);
+    QVERIFY2(error->contains(QStringLiteral("the description of \"T-1.png\": it has 1048578 "
+                                            "bytes")),
+             qPrintable(*error));
+    QVERIFY(!QFile::exists(path));
+    contents.figureTexts.front().description.chop(1);
+    QCOMPARE(pool::writePoolDatabase(path, contents), std::nullopt);
+    QVERIFY(fixtures::openDatabase(path));
+}
+
+void TestPoolImport::controlAndDirectionCharactersAreRefused_data()
+{
+    QTest::addColumn<QString>("field"); // "question", "B" or "hint"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QStringList>("writtenWithSkipBad");
+    const QStringList both{"T1A01", "T1A02"};
+    QTest::addRow("BEL in a question") << "question"
+                                       << "Ring\x07?"
+                                       << "T1A02: the question cannot be kept: it holds the "
+                                          "control character \\x07"
+                                       << QStringList{"T1A01"};
+    QTest::addRow("ESC in an answer") << "B"
+                                      << "\x1b[2Jb"
+                                      << "T1A02: answer B cannot be kept: it holds the control "
+                                         "character \\x1b"
+                                      << QStringList{"T1A01"};
+    QTest::addRow("NUL in a question") << "question" << QStringLiteral("a") + QChar(0) + "b"
+                                       << "T1A02: the question cannot be kept: it holds the "
+                                          "control character \\x00"
+                                       << QStringList{"T1A01"};
+    QTest::addRow("right-to-left override in a question")
+        << "question"
+        << "Which is \u202eright?"
+        << "T1A02: the question cannot be kept: it holds the direction-formatting character "
+           "\\u202e"
+        << QStringList{"T1A01"};
+    // Only the hint goes; the question stays.
+    QTest::addRow("DEL in a hint") << "hint"
+                                   << "See\x7f rule."
+                                   << "T1A02: the hint cannot be kept: it holds the control "
+                                      "character \\x7f; it is left out"
+                                   << both;
+    // Line breaks of an Access memo field are text.
+    QTest::addRow("line breaks") << "question"
+                                 << "Two\r\nlines?" << QString() << both;
+}
+
+// Texts from a source database that a window cannot show as plain text are refused as a bad
+// block is.
+void TestPoolImport::controlAndDirectionCharactersAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, problem);
+    QFETCH(QStringList, writtenWithSkipBad);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    fixtures::PoolRow second = fixtures::poolRow(QStringLiteral("T1A02"), 2);
+    if (field == u"question")
+        second.question = value;
+    else if (field == u"B")
+        second.b = value;
+    fixtures::writeSqlitePool(
+        source, {fixtures::poolRow(QStringLiteral("T1A01"), 1), second},
+        {{QStringLiteral("T1A02"), field == u"hint" ? value : QStringLiteral("See rule.")}});
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    request.sources = {source};
+    const ImportOutcome outcome = importPool(request);
+    if (problem.isEmpty()) {
+        QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    } else {
+        QVERIFY(!outcome.written);
+        QVERIFY2(outcome.problems().contains(source + QStringLiteral(":2: ") + problem),
+                 qPrintable(outcome.problems()));
+        QVERIFY(!QFile::exists(request.output));
+        request.skipBad = true;
+        QVERIFY(importPool(request).written);
+    }
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QStringList numbers;
+    for (qsizetype row = 0; row < database->pool().rowCount(); ++row) {
+        numbers << database->pool().value(row, 0);
+        for (int column = 0; column < database->pool().columns().size(); ++column)
+            QVERIFY(!text::firstUnsafeCharacter(database->pool().value(row, column)));
+    }
+    QCOMPARE(numbers, writtenWithSkipBad);
+    for (qsizetype row = 0; row < database->hints().rowCount(); ++row)
+        QVERIFY(!text::firstUnsafeCharacter(database->hints().value(row, 1)));
 }
 
 void TestPoolImport::sameQuestion_data()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTest>
+#include <tuple>
 
 using namespace poolimport;
 
@@ -784,6 +785,26 @@ void TestPoolText::explanationBlocks_data()
             << QStringLiteral("T1A01 0123456789abcdef\nIt is so: %1.\n").arg(QLatin1String(letter))
             << QStringList{} << QStringList{"x.txt:1: T1A01: \""};
     }
+    // What the question import refuses, an explanation may not hold either: the windows show
+    // it as it is.
+    for (const auto& [name, character, shown] :
+         {std::tuple{"BEL", QChar(0x07), "control character \\x07"},
+          std::tuple{"ESC", QChar(0x1b), "control character \\x1b"},
+          std::tuple{"NUL", QChar(0x00), "control character \\x00"},
+          std::tuple{"DEL", QChar(0x7f), "control character \\x7f"},
+          std::tuple{"right-to-left override", QChar(0x202e),
+                     "direction-formatting character \\u202e"}}) {
+        QTest::addRow("%s", name)
+            << QStringLiteral("T1A01 0123456789abcdef\nIt is so%1 here.\n\n"
+                              "T1A02 fedcba9876543210\nFine.\n")
+                   .arg(character)
+            << QStringList{"T1A02|Fine."}
+            << QStringList{QStringLiteral("x.txt:1: T1A01: the explanation cannot be kept: it "
+                                          "holds the %1")
+                               .arg(QLatin1String(shown))};
+    }
+    QTest::addRow("a tab inside a line") << QStringLiteral("T1A01 0123456789abcdef\nOne\ttwo.\n")
+                                         << QStringList{"T1A01|One\ttwo."} << QStringList{};
     QTest::addRow("words that only look like a letter reference")
         << QStringLiteral("T1A01 0123456789abcdef\nAn option Allows it; 97.5(a) and a choice "
                           "A-1 rating.\n")
