@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -514,7 +515,16 @@ ImportOutcome importPool(const ImportRequest& request)
     QStringList notes;
     for (const QString& source : request.sources) {
         tellStage(request, QStringLiteral("Reading %1").arg(QFileInfo(source).fileName()));
-        SourceContents contents = readSource(source, {}, request.cancelled);
+        PdfLimits pdfLimits = request.pdf;
+        pdfLimits.cancelled = request.cancelled;
+        SourceContents contents = readSource(source, pdfLimits);
+        // Without room for its work the import cannot go on, with or without this source.
+        for (const Problem& problem : contents.problems) {
+            if (problem.reason == Reason::TemporaryFolderFull) {
+                outcome.tellVerdict(problem.detail + QStringLiteral("; nothing written"));
+                return outcome;
+            }
+        }
         std::move(contents.questions.begin(), contents.questions.end(),
                   std::back_inserter(questions));
         std::move(contents.problems.begin(), contents.problems.end(), std::back_inserter(problems));
@@ -526,7 +536,7 @@ ImportOutcome importPool(const ImportRequest& request)
                 sourceImages.insert(it.key(), it.value());
         }
         if (!contents.uncutImages.isEmpty()) {
-            auto cut = cutFigures(contents.uncutImages, contents.uncutNames);
+            auto cut = cutFigures(contents.uncutImages, contents.uncutNames, contents.uncutOrigins);
             if (auto* reason = std::get_if<QString>(&cut)) {
                 notes << QStringLiteral("%1: %2; no figure is taken from it (give each with "
                                         "--figure NAME=FILE)")
@@ -645,10 +655,11 @@ ImportOutcome importPool(const ImportRequest& request)
     QMap<QString, FigureImage> images = request.images;
     for (auto it = sourceImages.cbegin(); it != sourceImages.cend(); ++it)
         images.insert(it.key(), it.value());
-    const FigurePlan plan = planFigures(written, sourceFigures, images, folder);
+    FigurePlan plan = planFigures(written, sourceFigures, images, folder);
     notes << plan.skipped << request.notes;
+    // Told once, here, so that they stand also before a failure below.
     for (const QString& note : notes)
-        outcome.tell(note);
+        outcome.tell(QStringLiteral("note: ") + note);
 
     // No file in the folder is replaced that this import did not write, unless asked.
     if (!replaceFiles) {
@@ -660,6 +671,67 @@ ImportOutcome importPool(const ImportRequest& request)
                              kForceReplaces);
                 return outcome;
             }
+        }
+    }
+    if (isCancelled(request)) {
+        outcome.tell(kCancelled);
+        return outcome;
+    }
+
+    // The figures first, each ready before any of them, or the database, takes its name. An
+    // image of a PDF that cannot be read is left out, with a note, and its questions come
+    // without it; an image the user named stops the import, to be named again.
+    tellStage(request, QStringLiteral("Preparing the figures"));
+    std::vector<StagedFile> stagedImages;
+    auto stage = [&](const QString& name) -> std::optional<QString> {
+        auto image = StagedFile::create(folder.filePath(name));
+        if (auto* reason = std::get_if<QString>(&image))
+            return *reason;
+        stagedImages.push_back(std::get<StagedFile>(std::move(image)));
+        return std::nullopt;
+    };
+    QSet<QString> leftOut; // file names beside the database
+    for (auto it = plan.prepared.cbegin(); it != plan.prepared.cend(); ++it) {
+        const std::variant<QImage, QString> made = prepareFigureImage(it.value());
+        const auto* reason = std::get_if<QString>(&made);
+        if (reason && it.value().origin.isEmpty()) {
+            outcome.tell(QStringLiteral("figure %1: %2; nothing written").arg(it.key(), *reason));
+            return outcome;
+        }
+        if (reason) {
+            const QString name = QFileInfo(it.key()).completeBaseName();
+            outcome.tell(QStringLiteral("note: figure %1: %2; it is left out, and its questions "
+                                        "are imported without it")
+                             .arg(name, *reason),
+                         QStringLiteral("--figure %1=FILE gives it").arg(name));
+            leftOut.insert(it.key());
+            continue;
+        }
+        auto error = stage(it.key());
+        if (!error && !std::get<QImage>(made).save(stagedImages.back().tempPath(), "PNG"))
+            error = QStringLiteral("cannot write %1").arg(stagedImages.back().tempPath());
+        if (error) {
+            outcome.tell(QStringLiteral("figure %1: %2; nothing written").arg(it.key(), *error));
+            return outcome;
+        }
+    }
+    std::erase_if(plan.rows, [&](const FigureRow& row) { return leftOut.contains(row.file); });
+    for (const QString& name : leftOut)
+        plan.descriptions.remove(name);
+    for (auto it = plan.copied.cbegin(); it != plan.copied.cend(); ++it) {
+        auto error = stage(it.key());
+        if (!error) {
+            QFile copy(stagedImages.back().tempPath());
+            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                copy.write(it.value());
+            copy.close();
+            if (copy.error() != QFileDevice::NoError)
+                error = copy.errorString();
+        }
+        if (error) {
+            outcome.tell(QStringLiteral("figure %1: cannot write (%2); nothing written")
+                             .arg(it.key(), *error));
+            return outcome;
         }
     }
     if (isCancelled(request)) {
@@ -698,40 +770,6 @@ ImportOutcome importPool(const ImportRequest& request)
         return outcome;
     }
 
-    // Every image is ready before any of them, or the database, takes its name.
-    std::vector<StagedFile> stagedImages;
-    auto stage = [&](const QString& name) -> std::optional<QString> {
-        auto image = StagedFile::create(folder.filePath(name));
-        if (auto* reason = std::get_if<QString>(&image))
-            return *reason;
-        stagedImages.push_back(std::get<StagedFile>(std::move(image)));
-        return std::nullopt;
-    };
-    for (auto it = plan.prepared.cbegin(); it != plan.prepared.cend(); ++it) {
-        auto error = stage(it.key());
-        if (!error)
-            error = writeFigureImage(it.value(), stagedImages.back().tempPath());
-        if (error) {
-            outcome.tell(QStringLiteral("figure %1: %2; nothing written").arg(it.key(), *error));
-            return outcome;
-        }
-    }
-    for (auto it = plan.copied.cbegin(); it != plan.copied.cend(); ++it) {
-        auto error = stage(it.key());
-        if (!error) {
-            QFile copy(stagedImages.back().tempPath());
-            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                copy.write(it.value());
-            copy.close();
-            if (copy.error() != QFileDevice::NoError)
-                error = copy.errorString();
-        }
-        if (error) {
-            outcome.tell(QStringLiteral("figure %1: cannot write (%2); nothing written")
-                             .arg(it.key(), *error));
-            return outcome;
-        }
-    }
     if (isCancelled(request)) {
         outcome.tell(kCancelled);
         return outcome;
@@ -782,8 +820,6 @@ ImportOutcome importPool(const ImportRequest& request)
                 outcome.say(request.output + QStringLiteral(": ") + line);
         }
     }
-    for (const QString& note : notes)
-        outcome.tell(QStringLiteral("note: ") + note);
     for (const QString& stale : staleExplanations)
         outcome.tell(QStringLiteral("warning: ") + stale);
     for (auto it = plan.missing.cbegin(); it != plan.missing.cend(); ++it)

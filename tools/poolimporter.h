@@ -2,6 +2,7 @@
 #pragma once
 
 #include "figureimages.h"
+#include "pdfsource.h"
 #include "pool/poolperiod.h"
 
 #include <QMap>
@@ -31,6 +32,8 @@ struct ImportRequest {
     // Asked between the steps and while a PDF is read; an import that is cancelled writes
     // nothing.
     std::function<bool()> cancelled;
+    // How a PDF source is read (its `cancelled` is the one above).
+    PdfLimits pdf = {};
     // Told what the import is doing, for a progress display.
     std::function<void(const QString&)> stage;
     // When the import runs, UTC milliseconds since the epoch: answers given before it to a

@@ -262,16 +262,22 @@ SourceContents readDatabase(const QString& path, const pool::OpenOptions& option
 SourceContents readSource(const QString& path, const pool::OpenOptions& options,
                           const std::function<bool()>& cancelled)
 {
+    if (sourceKind(path) == SourceKind::Database)
+        return readDatabase(path, options);
+    PdfLimits limits;
+    limits.cancelled = cancelled;
+    return readSource(path, limits);
+}
+
+SourceContents readSource(const QString& path, const PdfLimits& pdfLimits)
+{
     switch (sourceKind(path)) {
     case SourceKind::Folder:
         return readQuestionFolder(path);
     case SourceKind::Database:
-        return readDatabase(path, options);
-    case SourceKind::Pdf: {
-        PdfLimits limits;
-        limits.cancelled = cancelled;
-        return readPdf(path, limits);
-    }
+        return readDatabase(path);
+    case SourceKind::Pdf:
+        return readPdf(path, pdfLimits);
     case SourceKind::Text:
         break;
     }

@@ -55,6 +55,7 @@ struct SourceContents {
     // several): the images in page order, and the figures' names in their natural order, for
     // the import to cut apart (cutFigures()).
     QStringList uncutImages;
+    QStringList uncutOrigins; // how messages name them (FigureImage::origin)
     QStringList uncutNames;
     // From a database source: where its questions' learning comes from.
     std::vector<pool::LineageRecord> lineage;
@@ -75,6 +76,8 @@ SourceContents readDatabase(const pool::Database& database);
 // Any of these, chosen by what the path is.
 SourceContents readSource(const QString& path, const pool::OpenOptions& options = {},
                           const std::function<bool()>& cancelled = {});
+struct PdfLimits;
+SourceContents readSource(const QString& path, const PdfLimits& pdfLimits);
 
 // The questions (with their hints), figure rows and pools as the question database stores
 // them.

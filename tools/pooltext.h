@@ -43,6 +43,8 @@ enum class Reason {
     Unreadable,
     BadExplanation,
     BadPool, // a pool's title or period
+    // The temporary folder has no room left: the run ends, whatever else it could do.
+    TemporaryFolderFull,
 };
 
 // A block that cannot become a record.

@@ -52,9 +52,33 @@ QByteArray pdfString(const QByteArray& text)
     return escaped;
 }
 
-// A PDF file of one page that shows `lines`, one under the other, and `image` (RGB) below
-// them, with a correct cross-reference table.
-QByteArray pdfOf(const QList<QByteArray>& lines, const QImage& image = {})
+// The object of an RGB image for a PDF file, its pixels as they are.
+QByteArray rgbImageObject(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray pixels;
+    for (int y = 0; y < rgb.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    return "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) +
+           " /Height " + QByteArray::number(rgb.height()) +
+           " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+           QByteArray::number(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream";
+}
+
+// The object of a white image of one bit a pixel, compressed: a huge picture in a small file.
+QByteArray whiteBitmapObject(int width, int height)
+{
+    const QByteArray rows(qsizetype((width + 7) / 8) * height, '\xff');
+    const QByteArray compressed = qCompress(rows, 9).mid(4); // a zlib stream without Qt's size
+    return "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height " +
+           QByteArray::number(height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode /Length " +
+           QByteArray::number(compressed.size()) + " >>\nstream\n" + compressed + "\nendstream";
+}
+
+// A PDF file of one page that shows `lines`, one under the other, and the images below them
+// in their order, with a correct cross-reference table.
+QByteArray pdfWithImages(const QList<QByteArray>& lines, const QList<QByteArray>& images)
 {
     QByteArray stream = "BT /F1 10 Tf 72 740 Td";
     for (const QByteArray& line : lines)
@@ -64,18 +88,16 @@ QByteArray pdfOf(const QList<QByteArray>& lines, const QImage& image = {})
                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "", "",
                                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     QByteArray resources = "/Font << /F1 5 0 R >>";
-    if (!image.isNull()) {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        QByteArray pixels;
-        for (int y = 0; y < rgb.height(); ++y)
-            pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
-        objects << "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) +
-                       " /Height " + QByteArray::number(rgb.height()) +
-                       " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
-                       QByteArray::number(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream";
-        resources += " /XObject << /Im1 6 0 R >>";
-        stream += " q " + QByteArray::number(rgb.width()) + " 0 0 " +
-                  QByteArray::number(rgb.height()) + " 72 300 cm /Im1 Do Q";
+    if (!images.isEmpty()) {
+        resources += " /XObject <<";
+        for (qsizetype i = 0; i < images.size(); ++i) {
+            const QByteArray name = "/Im" + QByteArray::number(i + 1);
+            resources += " " + name + " " + QByteArray::number(objects.size() + 1) + " 0 R";
+            objects << images.at(i);
+            stream +=
+                " q 200 0 0 200 72 " + QByteArray::number(300 - 210 * i) + " cm " + name + " Do Q";
+        }
+        resources += " >>";
     }
     objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                  "/Resources << " +
@@ -97,9 +119,40 @@ QByteArray pdfOf(const QList<QByteArray>& lines, const QImage& image = {})
     return pdf;
 }
 
+QByteArray pdfOf(const QList<QByteArray>& lines, const QImage& image = {})
+{
+    return pdfWithImages(lines, image.isNull() ? QList<QByteArray>{}
+                                               : QList<QByteArray>{rgbImageObject(image)});
+}
+
 QByteArray onePagePdf(const QByteArray& text)
 {
     return pdfOf({text});
+}
+
+// A PDF file protected by a password that is not the empty one (the standard security handler,
+// revision 2, with a user key that no password gives).
+QByteArray passwordProtectedPdf()
+{
+    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                                       "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, '1') +
+                                           "> /U <" + QByteArray(64, '2') + "> /P -4 >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    const QByteArray id = "<00112233445566778899aabbccddeeff>";
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [" + id + id + "] >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // A white image with black boxes.
@@ -212,6 +265,10 @@ private slots:
     void figuresAreCutAtTheirBoundaries();
     void pdfFaults_data();
     void pdfFaults();
+    void fullTemporaryFolderEndsTheRun();
+    void figureThatCannotBeReadIsLeftOut_data();
+    void figureThatCannotBeReadIsLeftOut();
+    void eachNoteIsToldOnce();
     void replacesOnlyTheImportedClass();
     void figureDescriptionsOfBothClassesAreWritten();
     void laterPoolInUseIsReplacedOnlyWhenForced();
@@ -412,6 +469,17 @@ void TestPoolImport::pdfFaults_data()
     QTest::addRow("cancelled while it runs")
         << onePagePdf("T1A01 (A)") << 1000 << false << QByteArray("#!/bin/sh\nexec sleep 60\n")
         << QStringLiteral("the import was cancelled");
+    QTest::addRow("protected by a password")
+        << passwordProtectedPdf() << 1000 << true << QByteArray()
+        << QStringLiteral("the PDF file is protected by a password");
+    // The folder is full before a program starts, or fills while it runs (Poppler's programs
+    // then fail, or go round until stopped): the message is about the folder, not the file.
+    QTest::addRow("temporary folder full")
+        << onePagePdf("T1A01 (A)") << 1000 << false << QByteArray("#!/bin/sh\nexec sleep 60\n")
+        << QStringLiteral("is full (0 bytes free)");
+    QTest::addRow("temporary folder filling while it runs")
+        << onePagePdf("T1A01 (A)") << 1000 << false << QByteArray("#!/bin/sh\nexec sleep 60\n")
+        << QStringLiteral("is full (512 bytes free)");
     QTest::addRow("complaint with a control character")
         << onePagePdf("T1A01 (A)") << 1000 << false
         << QByteArray("#!/bin/sh\nprintf 'Syntax Error: \\033[2J damaged\\n' >&2\nexit 1\n")
@@ -434,8 +502,17 @@ void TestPoolImport::pdfFaults()
     PdfLimits limits;
     limits.maxPages = maxPages;
     // The learner cancels once the program has started.
-    if (QByteArray(QTest::currentDataTag()).startsWith("cancelled"))
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.startsWith("cancelled"))
         limits.cancelled = [started = QDeadlineTimer(300)] { return started.hasExpired(); };
+    // The folder has room for the first look, and none after it.
+    int looks = 0;
+    if (tag.startsWith("temporary folder full"))
+        limits.freeBytes = [](const QString&) { return qint64(0); };
+    if (tag.startsWith("temporary folder filling"))
+        limits.freeBytes = [&looks](const QString& folder) {
+            return folder == QDir::tempPath() && looks++ == 0 ? qint64(1) << 30 : qint64(512);
+        };
     if (!withPrograms) {
         limits.programFolder = dir.path();
         if (!pdfinfo.isEmpty()) {
@@ -453,6 +530,120 @@ void TestPoolImport::pdfFaults()
     QVERIFY2(contents.problems.front().message().contains(message),
              qPrintable(contents.problems.front().message()));
     QVERIFY(contents.problems.front().message().startsWith(path));
+    const bool full = tag.startsWith("temporary folder");
+    QCOMPARE(contents.problems.front().reason == Reason::TemporaryFolderFull, full);
+    if (full) {
+        QVERIFY(contents.problems.front().message().contains(QDir::tempPath()));
+        QVERIFY(!contents.problems.front().message().contains(QStringLiteral("cannot be read")));
+    }
+}
+
+// A full temporary folder ends the import at once, also with --skip-bad and a good source
+// beside the PDF, and says that the folder is full.
+void TestPoolImport::fullTemporaryFolderEndsTheRun()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"pdfinfo", "pdftotext", "pdfimages"}) {
+        const QString program = dir.filePath(QString::fromLatin1(name));
+        writeFile(program, "#!/bin/sh\nexec sleep 60\n");
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString text = dir.filePath(QStringLiteral("technician.txt"));
+    writeFile(text, kTechnician);
+    const QString pdf = dir.filePath(QStringLiteral("general.pdf"));
+    writeFile(pdf, onePagePdf("G1A01 (A)"));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    request.sources = {text, pdf};
+    request.skipBad = true;
+    request.pdf.programFolder = dir.path();
+    request.pdf.freeBytes = [](const QString&) { return qint64(4096); };
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY(!outcome.written);
+    QVERIFY(!QFile::exists(request.output));
+    QCOMPARE(outcome.lines.size(), std::size_t(1));
+    QCOMPARE(outcome.lines.front().onCommandLine(),
+             QStringLiteral("vorpella-pool: the temporary folder %1 is full (4096 bytes free); "
+                            "make room there, or name another folder with room in TMPDIR, and "
+                            "import again; nothing written")
+                 .arg(QDir::tempPath()));
+}
+
+void TestPoolImport::figureThatCannotBeReadIsLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("image"); // the object of T-1's image in the PDF
+    QTest::addColumn<int>("allocationLimitMiB");
+    QTest::addColumn<QString>("note");
+    QTest::addRow("larger than a page")
+        << whiteBitmapObject(20000, 20000) << 256
+        << QStringLiteral("note: figure T-1: image 0 on page 1 of pool.pdf is larger than a page "
+                          "(20000 x 20000 pixels); it is left out, and its questions are "
+                          "imported without it (--figure T-1=FILE gives it)");
+    // Under the program's limit, over what Qt lets an image take (lowered here, so that the
+    // fixture is small).
+    QTest::addRow("more than Qt decodes")
+        << rgbImageObject(boxes({1000, 1000}, {QRect(10, 10, 20, 20)})) << 1
+        << QStringLiteral("note: figure T-1: image 0 on page 1 of pool.pdf is too large to decode "
+                          "(1000 x 1000 pixels take 4 MiB, more than the 1 MiB an image may "
+                          "take); it is left out");
+}
+
+// An image of a PDF that cannot be read costs its figure, with a note that names it by its
+// place in the PDF (its temporary file is gone once the import ends), not the import: the
+// questions and the other figures are written.
+void TestPoolImport::figureThatCannotBeReadIsLeftOut()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(int, allocationLimitMiB);
+    QFETCH(QString, note);
+    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pool.pdf"));
+    writeFile(path, pdfWithImages({"T6C01 (A)", "What is component 1 in figure T-1?",
+                                   "A. A resistor", "B. b", "C. c", "D. d", "~~", "T6C05 (A)",
+                                   "What is component 2 in figure T-2?", "A. A lamp", "B. b",
+                                   "C. c", "D. d", "~~"},
+                                  {image, rgbImageObject(boxes({40, 30}, {QRect(5, 5, 10, 10)}))}));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    request.sources = {path};
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(allocationLimitMiB);
+    const ImportOutcome outcome = importPool(request);
+    QImageReader::setAllocationLimit(before);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    QVERIFY2(outcome.problems().contains(note), qPrintable(outcome.problems()));
+    QVERIFY2(!outcome.problems().contains(QStringLiteral("image-000.png")),
+             qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QCOMPARE(database->pool().rowCount(), 2);
+    QCOMPARE(tableRows(database->figures()), QStringList{"T6C05|T-2.png|corner"});
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("T-1.png"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("T-2.png"))));
+    QCOMPARE(outcome.pools.front().figures, 1);
+}
+
+// A note about a source (here a period that cannot be read) is told once, with "note:".
+void TestPoolImport::eachNoteIsToldOnce()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("pool.txt"));
+    writeFile(source, poolText("2026-2030 Technician Class", "sometime in 2026",
+                               {block("T1A01", "What is a repeater?", "A station")}));
+    ImportRequest request;
+    request.output = dir.filePath(QStringLiteral("Vask2.mdb"));
+    request.sources = {source};
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    QStringList told;
+    for (const ImportLine& line : outcome.lines) {
+        if (line.text.contains(QStringLiteral("cannot be read; the period is unknown")))
+            told << line.onCommandLine();
+    }
+    QCOMPARE(told, QStringList{QStringLiteral("note: %1:2: the dates of \"Effective sometime in "
+                                              "2026\" cannot be read; the period is unknown")
+                                   .arg(source)});
 }
 
 void TestPoolImport::replacesOnlyTheImportedClass()
