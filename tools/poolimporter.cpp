@@ -80,6 +80,9 @@ struct FigurePlan {
     QMap<QString, QStringList> missing;  // figure name -> questions that refer to it
     QStringList skipped;                 // source figure files that may not be read
     QMap<QString, QString> descriptions; // output file name -> what the figure shows
+    // Output file name -> the questions that keep it from the database in use, as no source
+    // brings it.
+    QMap<QString, QStringList> keptFromInUse;
 };
 
 // Far beyond any figure image, which takes a few hundred kilobytes at most.
@@ -98,17 +101,16 @@ std::variant<QByteArray, QString> readSourceFigure(const FigureRow& row)
 
 FigurePlan planFigures(const std::vector<Question>& questions,
                        const std::vector<FigureRow>& sourceRows,
-                       const QMap<QString, FigureImage>& images, const QDir& outputFolder)
+                       const QMap<QString, FigureImage>& images, const QDir& outputFolder,
+                       const std::vector<FigureRow>& inUseRows)
 {
     FigurePlan plan;
     QSet<QString> numbers;
     for (const Question& q : questions)
         numbers.insert(q.number);
-    QSet<QString> fromSource;
     QHash<QString, QString> sourceOfName; // output file name -> the source file it is made of
-    for (const FigureRow& row : sourceRows) {
-        if (!numbers.contains(row.number))
-            continue;
+    // Takes a row of a database's Figures table: its file is copied beside the new database.
+    const auto take = [&](const FigureRow& row) {
         const QString name = QFileInfo(row.file).fileName();
         const QFileInfo info(row.file);
         const QString where = QStringLiteral("%1: Figures record %2 (%3): ")
@@ -119,7 +121,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             plan.skipped << where + QStringLiteral("the figure file \"%1\" would take the "
                                                    "name of \"%2\" beside the database; skipped")
                                         .arg(row.file, earlier);
-            continue;
+            return false;
         }
         sourceOfName.insert(name, row.file);
         // A file that is the one beside the database already needs no copy, nor a reading.
@@ -130,15 +132,41 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             if (auto* reason = std::get_if<QString>(&bytes)) {
                 plan.skipped << where + QStringLiteral("the figure file \"%1\": %2; skipped")
                                             .arg(info.fileName(), *reason);
-                continue;
+                return false;
             }
             plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
         }
         plan.rows.push_back({row.number, name, row.handling});
         if (!row.description.isEmpty())
             plan.descriptions.insert(name, row.description);
-        fromSource.insert(row.number);
+        return true;
+    };
+    QSet<QString> fromSource;
+    for (const FigureRow& row : sourceRows) {
+        if (numbers.contains(row.number) && take(row))
+            fromSource.insert(row.number);
     }
+
+    // The figures of the database in use, by question, and what each file shows.
+    QHash<QString, std::vector<const FigureRow*>> inUseOf;
+    QHash<QString, QString> inUseDescriptions; // by file name
+    for (const FigureRow& row : inUseRows) {
+        inUseOf[row.number].push_back(&row);
+        if (!row.description.isEmpty())
+            inUseDescriptions.insert(QFileInfo(row.file).fileName(), row.description);
+    }
+    // The figure of the database in use that `number` has under one of `names`, if its file
+    // is there.
+    const auto inUseFigure = [&](const QString& number,
+                                 const QStringList& names) -> const FigureRow* {
+        for (const FigureRow* row : inUseOf.value(number)) {
+            const auto name = normalizeFigureName(QFileInfo(row->file).completeBaseName());
+            if (name && names.contains(*name) && QFileInfo(row->file).isFile())
+                return row;
+        }
+        return nullptr;
+    };
+
     for (const Question& q : questions) {
         if (fromSource.contains(q.number))
             continue;
@@ -146,6 +174,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
         for (const QString& answer : q.answers)
             text += u' ' + answer;
         const QStringList names = figureReferences(text);
+        bool found = false;
         for (const QString& name : names) {
             const auto image = images.constFind(name);
             if (image == images.cend())
@@ -153,12 +182,22 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             const QString file = name + QStringLiteral(".png");
             plan.rows.push_back({q.number, file, QStringLiteral("corner")});
             plan.prepared.insert(file, *image);
-            if (!image->description.isEmpty())
-                plan.descriptions.insert(file, image->description);
+            // A figure of the same name in the database in use shows the same thing.
+            const QString description =
+                image->description.isEmpty() ? inUseDescriptions.value(file) : image->description;
+            if (!description.isEmpty())
+                plan.descriptions.insert(file, description);
+            found = true;
             break;
         }
-        if (!names.isEmpty() && (plan.rows.empty() || plan.rows.back().number != q.number))
-            plan.missing[names.front()] << q.number;
+        if (found || names.isEmpty())
+            continue;
+        // No source brings the figure: the same question keeps the same figure it had.
+        if (const FigureRow* kept = inUseFigure(q.number, names); kept && take(*kept)) {
+            plan.keptFromInUse[plan.rows.back().file] << q.number;
+            continue;
+        }
+        plan.missing[names.front()] << q.number;
     }
     return plan;
 }
@@ -307,6 +346,7 @@ lineageOf(std::vector<Question>& newer, const pool::PoolPeriod& newPool,
 struct Replacement {
     std::vector<Question> questions;
     std::vector<FigureRow> figures;
+    std::vector<FigureRow> replacedFigures; // of the classes replaced
     std::vector<pool::PoolPeriod> pools;
     std::vector<pool::LineageRecord> lineage;
     std::vector<ImportedPool> reports;
@@ -370,6 +410,8 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
     for (FigureRow& row : inUse.figures) {
         if (!isReplaced(pool::elementOf(row.number)))
             result.figures.push_back(std::move(row));
+        else
+            result.replacedFigures.push_back(std::move(row));
     }
     for (pool::LineageRecord& record : inUse.lineage) {
         if (!isReplaced(pool::elementOf(record.number)))
@@ -594,6 +636,9 @@ ImportOutcome importPool(const ImportRequest& request)
     std::vector<pool::PoolPeriod> writtenPools = pools;
     std::vector<pool::LineageRecord> lineage;
     std::vector<ImportedPool> replacementReports;
+    // The figures of the replaced classes, which a question keeps when no source brings its
+    // figure.
+    std::vector<FigureRow> inUseFigures;
     if (replacing) {
         for (QChar element : importedElements) {
             if (pool::elementName(element).isEmpty()) {
@@ -650,13 +695,18 @@ ImportOutcome importPool(const ImportRequest& request)
         replacementReports = std::move(replacement.reports);
         sourceFigures.insert(sourceFigures.begin(), replacement.figures.begin(),
                              replacement.figures.end());
+        inUseFigures = std::move(replacement.replacedFigures);
     }
 
     QMap<QString, FigureImage> images = request.images;
     for (auto it = sourceImages.cbegin(); it != sourceImages.cend(); ++it)
         images.insert(it.key(), it.value());
-    FigurePlan plan = planFigures(written, sourceFigures, images, folder);
+    FigurePlan plan = planFigures(written, sourceFigures, images, folder, inUseFigures);
     notes << plan.skipped << request.notes;
+    for (auto it = plan.keptFromInUse.cbegin(); it != plan.keptFromInUse.cend(); ++it)
+        notes << QStringLiteral("%1: no source brings an image of figure %2; the one of the "
+                                "database in use is kept, with its description")
+                     .arg(it.value().join(u' '), QFileInfo(it.key()).completeBaseName());
     // Told once, here, so that they stand also before a failure below.
     for (const QString& note : notes)
         outcome.tell(QStringLiteral("note: ") + note);
@@ -718,6 +768,20 @@ ImportOutcome importPool(const ImportRequest& request)
     std::erase_if(plan.rows, [&](const FigureRow& row) { return leftOut.contains(row.file); });
     for (const QString& name : leftOut)
         plan.descriptions.remove(name);
+    // A learner who cannot see a figure has its description alone to go by. Said of the
+    // classes imported; those kept are as they were.
+    QSet<QString> told;
+    const QList<QChar> importedClasses = importedElements.values();
+    for (const FigureRow& row : plan.rows) {
+        if (plan.descriptions.contains(row.file) || told.contains(row.file) ||
+            !importedClasses.contains(pool::elementOf(row.number)))
+            continue;
+        told.insert(row.file);
+        outcome.tell(
+            QStringLiteral("note: the figure \"%1\" has no description (give one as %2 "
+                           "beside its image)")
+                .arg(row.file, QFileInfo(row.file).completeBaseName() + QStringLiteral(".txt")));
+    }
     for (auto it = plan.copied.cbegin(); it != plan.copied.cend(); ++it) {
         auto error = stage(it.key());
         if (!error) {

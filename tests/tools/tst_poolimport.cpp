@@ -271,6 +271,9 @@ private slots:
     void eachNoteIsToldOnce();
     void replacesOnlyTheImportedClass();
     void figureDescriptionsOfBothClassesAreWritten();
+    void figureOfTheDatabaseInUseIsKept_data();
+    void figureOfTheDatabaseInUseIsKept();
+    void figureOfAPdfKeepsTheDescriptionInUse();
     void laterPoolInUseIsReplacedOnlyWhenForced();
     void unknownElementIsRefused();
     void cancelledImportLeavesTheDatabaseInUse();
@@ -709,6 +712,121 @@ void TestPoolImport::figureDescriptionsOfBothClassesAreWritten()
     described.sort();
     QCOMPARE(described, (QStringList{QStringLiteral("G7-1.png|A power supply."),
                                      QStringLiteral("T-1.png|A lamp.")}));
+}
+
+// An installed database whose General questions G7A09 and G7A10 show figure G7-1, described.
+struct WithFigure {
+    QTemporaryDir dir;
+    QString installed;
+    QString user;
+
+    void make()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("installed")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("user")));
+        const QString image = dir.filePath(QStringLiteral("figure.png"));
+        QVERIFY(boxes(QSize(40, 30), {QRect(5, 5, 10, 10)}).save(image));
+        const QString g = dir.filePath(QStringLiteral("g.txt"));
+        writeFile(g, poolText("2023-2027 General Class", "7/01/2023 - 6/30/2027",
+                              {block("G7A09", "Which symbol in figure G7-1 is a diode?", "5"),
+                               block("G7A10", "Which symbol in figure G7-1 is a fuse?", "6"),
+                               block("G7A11", "What is a rectifier?", "A diode")}));
+        ImportRequest install;
+        install.output = installed = dir.filePath(QStringLiteral("installed/Vask2.mdb"));
+        install.sources = {g};
+        install.images.insert(QStringLiteral("G7-1"),
+                              {image, std::nullopt, QStringLiteral("A power supply.")});
+        const ImportOutcome made = importPool(install);
+        QVERIFY2(made.written, qPrintable(made.problems()));
+        user = dir.filePath(QStringLiteral("user/Vask2.mdb"));
+    }
+};
+
+void TestPoolImport::figureOfTheDatabaseInUseIsKept_data()
+{
+    QTest::addColumn<QList<QByteArray>>("blocks");
+    QTest::addColumn<QStringList>("figures");
+    QTest::addColumn<QString>("note");
+    // The pool's text, as the committee publishes it, holds no image.
+    QTest::addRow("the same questions")
+        << QList<QByteArray>{block("G7A09", "Which symbol in figure G7-1 is a diode?", "5"),
+                             block("G7A10", "Which symbol in figure G7-1 is a fuse?", "6")}
+        << QStringList{"G7A09|G7-1.png|corner", "G7A10|G7-1.png|corner"}
+        << "note: G7A09 G7A10: no source brings an image of figure G7-1; the one of the "
+           "database in use is kept, with its description";
+    // A question that did not show it has no figure of its own to keep.
+    QTest::addRow("another question names it")
+        << QList<QByteArray>{block("G7A09", "Which symbol in figure G7-1 is a diode?", "5"),
+                             block("G7A11", "Which symbol in figure G7-1 is a lamp?", "2")}
+        << QStringList{"G7A09|G7-1.png|corner"}
+        << "note: no image for figure G7-1 (G7A11); give it with --figure G7-1=FILE";
+    QTest::addRow("another figure")
+        << QList<QByteArray>{block("G7A09", "Which symbol in figure G7-2 is a diode?", "5"),
+                             block("G7A10", "Which symbol in figure G7-1 is a fuse?", "6")}
+        << QStringList{"G7A10|G7-1.png|corner"}
+        << "note: no image for figure G7-2 (G7A09); give it with --figure G7-2=FILE";
+}
+
+// A question whose figure no source brings keeps the one it has in the database in use, the
+// same figure of the same question, with its description; the note says so.
+void TestPoolImport::figureOfTheDatabaseInUseIsKept()
+{
+    QFETCH(QList<QByteArray>, blocks);
+    QFETCH(QStringList, figures);
+    QFETCH(QString, note);
+    WithFigure folders;
+    folders.make();
+    const QString source = folders.dir.filePath(QStringLiteral("errata.txt"));
+    writeFile(source, poolText("2023-2027 General Class", "7/01/2023 - 6/30/2027", blocks));
+    ImportRequest request;
+    request.output = folders.user;
+    request.inUse = folders.installed;
+    request.sources = {source};
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    QVERIFY2(outcome.problems().split(u'\n').contains(note), qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QCOMPARE(tableRows(database->figures()), figures);
+    QCOMPARE(tableRows(database->figureTexts()), QStringList{"G7-1.png|A power supply."});
+    QCOMPARE(fileHash(folders.dir.filePath(QStringLiteral("user/G7-1.png"))),
+             fileHash(folders.dir.filePath(QStringLiteral("installed/G7-1.png"))));
+    QCOMPARE(outcome.pools.front().figures, 1);
+}
+
+// A figure cut from a PDF keeps the description of the figure of its name in the database in
+// use; one that has none there is said to have none.
+void TestPoolImport::figureOfAPdfKeepsTheDescriptionInUse()
+{
+    REQUIRE_INSTALLED(havePoppler(), "poppler-utils");
+    WithFigure folders;
+    folders.make();
+    const QString path = folders.dir.filePath(QStringLiteral("general.pdf"));
+    writeFile(path, pdfWithImages({"2023-2027 General Class", "Effective 7/01/2023 - 6/30/2027",
+                                   "G7A09 (A)", "Which symbol in figure G7-1 is a diode?", "A. 5",
+                                   "B. b", "C. c", "D. d", "~~", "G7A12 (A)",
+                                   "Which symbol in figure G7-2 is a lamp?", "A. 2", "B. b", "C. c",
+                                   "D. d", "~~"},
+                                  {rgbImageObject(boxes({40, 30}, {QRect(5, 5, 10, 10)})),
+                                   rgbImageObject(boxes({40, 30}, {QRect(20, 5, 10, 10)}))}));
+    ImportRequest request;
+    request.output = folders.user;
+    request.inUse = folders.installed;
+    request.sources = {path};
+    const ImportOutcome outcome = importPool(request);
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto database = fixtures::openDatabase(request.output);
+    QVERIFY(database);
+    QCOMPARE(tableRows(database->figures()),
+             (QStringList{"G7A09|G7-1.png|corner", "G7A12|G7-2.png|corner"}));
+    QCOMPARE(tableRows(database->figureTexts()), QStringList{"G7-1.png|A power supply."});
+    QVERIFY2(outcome.problems().split(u'\n').contains(
+                 QStringLiteral("note: the figure \"G7-2.png\" has no description (give one as "
+                                "G7-2.txt beside its image)")),
+             qPrintable(outcome.problems()));
+    QVERIFY2(!outcome.problems().contains(QStringLiteral("\"G7-1.png\" has no description")),
+             qPrintable(outcome.problems()));
 }
 
 void TestPoolImport::laterPoolInUseIsReplacedOnlyWhenForced()
