@@ -306,11 +306,11 @@ void addFigures(SourceContents& contents, const QString& path, const QString& sh
     const QStringList names = figureNames(contents.questions);
     if (names.isEmpty())
         return;
-    const auto noFigures = [&](const QString& why) {
-        contents.notes << QStringLiteral("%1: %2; no figure is taken from it (give each with "
-                                         "--figure NAME=FILE)")
-                              .arg(path, why);
-    };
+    const auto noFigures =
+        [&](const QString& why) {
+            contents.figuresNotTaken
+                << QStringLiteral("%1: %2; no figure is taken from it").arg(path, why);
+        };
     const Run list = runBounded(program, {QStringLiteral("-list"), path}, limits, qint64(1) << 20);
     if (list.noRoom) {
         contents.problems.push_back(runProblem(shownPath, list));

@@ -346,7 +346,8 @@ lineageOf(std::vector<Question>& newer, const pool::PoolPeriod& newPool,
 struct Replacement {
     std::vector<Question> questions;
     std::vector<FigureRow> figures;
-    std::vector<FigureRow> replacedFigures; // of the classes replaced
+    std::vector<FigureRow> replacedFigures;  // of the classes replaced
+    std::vector<pool::PoolPeriod> keptPools; // of the classes kept, in their order
     std::vector<pool::PoolPeriod> pools;
     std::vector<pool::LineageRecord> lineage;
     std::vector<ImportedPool> reports;
@@ -398,10 +399,16 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
         result.reports.push_back(report);
         std::move(newer.begin(), newer.end(), std::back_inserter(result.questions));
     }
+    QMap<int, QChar> kept;
     for (Question& q : inUse.questions) {
-        if (!isReplaced(pool::elementOf(q.number)))
-            result.questions.push_back(std::move(q));
+        const QChar element = pool::elementOf(q.number);
+        if (isReplaced(element))
+            continue;
+        kept.insert(pool::elementRank(element), element);
+        result.questions.push_back(std::move(q));
     }
+    for (QChar element : kept)
+        result.keptPools.push_back(poolOrUnknown(inUse.pools, element));
     std::stable_sort(result.questions.begin(), result.questions.end(),
                      [](const Question& a, const Question& b) {
                          return pool::elementRank(pool::elementOf(a.number)) <
@@ -490,8 +497,18 @@ QStringList describeImport(const ImportedPool& imported)
                         .arg(imported.questions)
                         .arg(imported.figures)
                         .arg(imported.figures == 1 ? QString() : QStringLiteral("s"));
-    if (imported.period.validFrom.isValid())
-        found += QStringLiteral(", valid from ") + imported.period.validFrom.toString(Qt::ISODate);
+    const QDate from = imported.period.validFrom;
+    const QDate to = imported.period.validTo;
+    if (from.isValid() && to.isValid())
+        found += QStringLiteral(", valid %1 to %2")
+                     .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    else if (from.isValid())
+        found +=
+            QStringLiteral(", valid from %1 (its end not given)").arg(from.toString(Qt::ISODate));
+    else if (to.isValid())
+        found += QStringLiteral(", valid until %1").arg(to.toString(Qt::ISODate));
+    else
+        found += QStringLiteral(", its period not given");
     QStringList lines{found};
     if (!imported.replaced)
         return lines;
@@ -516,6 +533,32 @@ QStringList describeImport(const ImportedPool& imported)
                  .arg(years.isEmpty() ? QStringLiteral("earlier") : years)
                  .arg(imported.reworded);
     return lines;
+}
+
+QString describeKept(const ImportOutcome& outcome)
+{
+    if (!outcome.written || !outcome.inPlaceOfPools)
+        return {};
+    QStringList names;
+    for (const pool::PoolPeriod& period : outcome.keptPools)
+        names << poolName(period.element, &period);
+    const bool replacedOne = std::any_of(outcome.pools.begin(), outcome.pools.end(),
+                                         [](const ImportedPool& pool) { return pool.replaced; });
+    const QString progress = replacedOne
+                                 ? QStringLiteral("every answer recorded stays, those given to "
+                                                  "the pool replaced included")
+                                 : QStringLiteral("every answer recorded stays");
+    if (names.isEmpty())
+        return QStringLiteral("Your progress is kept: ") + progress + u'.';
+    const QString listed = names.size() == 1
+                               ? names.front()
+                               : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                     QStringLiteral(" and ") + names.back();
+    return QStringLiteral("The %1 %2 in use %3 kept as %4 %5, and so is your progress: %6.")
+        .arg(listed, names.size() == 1 ? QStringLiteral("pool") : QStringLiteral("pools"),
+             names.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             names.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"),
+             names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"), progress);
 }
 
 ImportOutcome importPool(const ImportRequest& request)
@@ -555,6 +598,7 @@ ImportOutcome importPool(const ImportRequest& request)
     QMap<QString, FigureImage> sourceImages;
     std::vector<std::shared_ptr<const QTemporaryDir>> imageFolders;
     QStringList notes;
+    QStringList figuresNotTaken; // of a PDF, each of which the user may give
     for (const QString& source : request.sources) {
         tellStage(request, QStringLiteral("Reading %1").arg(QFileInfo(source).fileName()));
         PdfLimits pdfLimits = request.pdf;
@@ -580,9 +624,8 @@ ImportOutcome importPool(const ImportRequest& request)
         if (!contents.uncutImages.isEmpty()) {
             auto cut = cutFigures(contents.uncutImages, contents.uncutNames, contents.uncutOrigins);
             if (auto* reason = std::get_if<QString>(&cut)) {
-                notes << QStringLiteral("%1: %2; no figure is taken from it (give each with "
-                                        "--figure NAME=FILE)")
-                             .arg(source, *reason);
+                figuresNotTaken
+                    << QStringLiteral("%1: %2; no figure is taken from it").arg(source, *reason);
             } else {
                 const auto& parts = std::get<QMap<QString, FigureImage>>(cut);
                 for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
@@ -594,6 +637,7 @@ ImportOutcome importPool(const ImportRequest& request)
         if (contents.imageFolder)
             imageFolders.push_back(contents.imageFolder);
         notes += contents.notes;
+        figuresNotTaken += contents.figuresNotTaken;
         if (isCancelled(request)) {
             outcome.tell(kCancelled);
             return outcome;
@@ -696,6 +740,8 @@ ImportOutcome importPool(const ImportRequest& request)
         sourceFigures.insert(sourceFigures.begin(), replacement.figures.begin(),
                              replacement.figures.end());
         inUseFigures = std::move(replacement.replacedFigures);
+        outcome.keptPools = std::move(replacement.keptPools);
+        outcome.inPlaceOfPools = true;
     }
 
     QMap<QString, FigureImage> images = request.images;
@@ -710,6 +756,9 @@ ImportOutcome importPool(const ImportRequest& request)
     // Told once, here, so that they stand also before a failure below.
     for (const QString& note : notes)
         outcome.tell(QStringLiteral("note: ") + note);
+    for (const QString& note : figuresNotTaken)
+        outcome.tell(QStringLiteral("note: ") + note,
+                     QStringLiteral("--figure NAME=FILE gives each"));
 
     // No file in the folder is replaced that this import did not write, unless asked.
     if (!replaceFiles) {
@@ -883,13 +932,14 @@ ImportOutcome importPool(const ImportRequest& request)
             for (const QString& line : describeImport(imported))
                 outcome.say(request.output + QStringLiteral(": ") + line);
         }
+        outcome.say(request.output + QStringLiteral(": ") + describeKept(outcome));
     }
     for (const QString& stale : staleExplanations)
         outcome.tell(QStringLiteral("warning: ") + stale);
     for (auto it = plan.missing.cbegin(); it != plan.missing.cend(); ++it)
-        outcome.tell(QStringLiteral("note: no image for figure %1 (%2); give it with --figure "
-                                    "%1=FILE")
-                         .arg(it.key(), it.value().join(u' ')));
+        outcome.tell(QStringLiteral("note: no image for figure %1 (%2)")
+                         .arg(it.key(), it.value().join(u' ')),
+                     QStringLiteral("--figure %1=FILE gives it").arg(it.key()));
     return outcome;
 }
 

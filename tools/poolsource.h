@@ -47,6 +47,8 @@ struct SourceContents {
     std::vector<pool::PoolPeriod> pools;
     // What the user should know that does not stop the import, as "FILE:LINE: text".
     QStringList notes;
+    // From a PDF: why the figures embedded in it are not taken, which the user may give.
+    QStringList figuresNotTaken;
     // From a PDF source: the figures embedded in it, by figure name, as files in
     // `imageFolder`, which lasts as long as a copy of these contents.
     QMap<QString, FigureImage> images;

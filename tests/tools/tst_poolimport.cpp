@@ -270,6 +270,8 @@ private slots:
     void figureThatCannotBeReadIsLeftOut();
     void eachNoteIsToldOnce();
     void replacesOnlyTheImportedClass();
+    void reportSaysThePeriodAndWhatWasKept_data();
+    void reportSaysThePeriodAndWhatWasKept();
     void figureDescriptionsOfBothClassesAreWritten();
     void figureOfTheDatabaseInUseIsKept_data();
     void figureOfTheDatabaseInUseIsKept();
@@ -673,7 +675,83 @@ void TestPoolImport::replacesOnlyTheImportedClass()
     QCOMPARE(installed->poolOf(u'G')->validFrom, QDate(2023, 7, 1));
     QCOMPARE(outcome.pools.size(), std::size_t(1));
     QCOMPARE(describeImport(outcome.pools.front()).front(),
-             QStringLiteral("General 2027-2031, 3 questions, 0 figures, valid from 2027-07-01"));
+             QStringLiteral("General 2027-2031, 3 questions, 0 figures, valid 2027-07-01 to "
+                            "2031-06-30"));
+}
+
+void TestPoolImport::reportSaysThePeriodAndWhatWasKept_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("kept"); // the elements of the pools kept, in their order
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("keptLine");
+    const QString general = QStringLiteral("General 2023-2027, 423 questions, 1 figure");
+    QTest::addRow("a period, the others kept")
+        << QDate(2023, 7, 1) << QDate(2027, 6, 30) << true << "TE"
+        << general + ", valid 2023-07-01 to 2027-06-30"
+        << "The Technician 2026-2030 and Extra 2024-2028 pools in use are kept as they were, and "
+           "so is your progress: every answer recorded stays, those given to the pool replaced "
+           "included.";
+    QTest::addRow("one other kept")
+        << QDate(2023, 7, 1) << QDate(2027, 6, 30) << true << "T"
+        << general + ", valid 2023-07-01 to 2027-06-30"
+        << "The Technician 2026-2030 pool in use is kept as it was, and so is your progress: "
+           "every answer recorded stays, those given to the pool replaced included.";
+    QTest::addRow("a class that was not there")
+        << QDate(2023, 7, 1) << QDate(2027, 6, 30) << false << "TE"
+        << general + ", valid 2023-07-01 to 2027-06-30"
+        << "The Technician 2026-2030 and Extra 2024-2028 pools in use are kept as they were, and "
+           "so is your progress: every answer recorded stays.";
+    QTest::addRow("no other class")
+        << QDate(2023, 7, 1) << QDate(2027, 6, 30) << true << ""
+        << general + ", valid 2023-07-01 to 2027-06-30"
+        << "Your progress is kept: every answer recorded stays, those given to the pool "
+           "replaced included.";
+    QTest::addRow("no end") << QDate(2023, 7, 1) << QDate() << true << "T"
+                            << "General, 423 questions, 1 figure, valid from 2023-07-01 (its end "
+                               "not given)"
+                            << "The Technician 2026-2030 pool in use is kept as it was, and so is "
+                               "your progress: every answer recorded stays, those given to the "
+                               "pool replaced included.";
+    QTest::addRow("no period, as hamexam's")
+        << QDate() << QDate() << true << "T"
+        << "General, 423 questions, 1 figure, its period not given"
+        << "The Technician 2026-2030 pool in use is kept as it was, and so is your progress: "
+           "every answer recorded stays, those given to the pool replaced included.";
+}
+
+// What the import says of a pool it wrote in place of another: the period with its end, and
+// that the other classes and the learner's progress were kept.
+void TestPoolImport::reportSaysThePeriodAndWhatWasKept()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, replaced);
+    QFETCH(QString, kept);
+    QFETCH(QString, first);
+    QFETCH(QString, keptLine);
+    ImportedPool imported;
+    imported.period = {u'G', QStringLiteral("2023-2027 General Class Question Pool"), from, to};
+    imported.questions = 423;
+    imported.figures = 1;
+    imported.replaced = replaced;
+    imported.sameEdition = true;
+    imported.carriedOver = 423;
+    QCOMPARE(describeImport(imported).front(), first);
+    ImportOutcome outcome;
+    outcome.written = true;
+    outcome.inPlaceOfPools = true;
+    outcome.pools = {imported};
+    for (QChar element : kept)
+        outcome.keptPools.push_back(
+            element == u'T' ? pool::PoolPeriod{u'T', {}, QDate(2026, 7, 1), QDate(2030, 6, 30)}
+                            : pool::PoolPeriod{u'E', {}, QDate(2024, 7, 1), QDate(2028, 6, 30)});
+    QCOMPARE(describeKept(outcome), keptLine);
+    // An import that wrote a database of its own kept nothing in use.
+    outcome.inPlaceOfPools = false;
+    QCOMPARE(describeKept(outcome), QString());
 }
 
 void TestPoolImport::figureDescriptionsOfBothClassesAreWritten()
@@ -760,12 +838,12 @@ void TestPoolImport::figureOfTheDatabaseInUseIsKept_data()
         << QList<QByteArray>{block("G7A09", "Which symbol in figure G7-1 is a diode?", "5"),
                              block("G7A11", "Which symbol in figure G7-1 is a lamp?", "2")}
         << QStringList{"G7A09|G7-1.png|corner"}
-        << "note: no image for figure G7-1 (G7A11); give it with --figure G7-1=FILE";
+        << "note: no image for figure G7-1 (G7A11) (--figure G7-1=FILE gives it)";
     QTest::addRow("another figure")
         << QList<QByteArray>{block("G7A09", "Which symbol in figure G7-2 is a diode?", "5"),
                              block("G7A10", "Which symbol in figure G7-1 is a fuse?", "6")}
         << QStringList{"G7A10|G7-1.png|corner"}
-        << "note: no image for figure G7-2 (G7A09); give it with --figure G7-2=FILE";
+        << "note: no image for figure G7-2 (G7A09) (--figure G7-2=FILE gives it)";
 }
 
 // A question whose figure no source brings keeps the one it has in the database in use, the
