@@ -429,13 +429,7 @@ SourceContents readPdf(const QString& path, const PdfLimits& limits)
             path, QStringLiteral("no questions found in the PDF file"), Reason::NoQuestions));
         return contents;
     }
-    for (const PoolHeading& heading : scan.headings) {
-        if (!heading.note.isEmpty())
-            contents.notes
-                << QStringLiteral("%1:%2: %3").arg(path).arg(heading.line).arg(heading.note);
-        const QString& number = scan.questions.at(heading.firstQuestion).number;
-        contents.pools.push_back({number.at(0), heading.title, heading.validFrom, heading.validTo});
-    }
+    addHeadings(contents, scan, path);
     std::move(scan.questions.begin(), scan.questions.end(), std::back_inserter(contents.questions));
     std::move(scan.problems.begin(), scan.problems.end(), std::back_inserter(contents.problems));
     addFigures(contents, file, path, programs[2], limits);

@@ -2,6 +2,7 @@
 #include "poolcheck.h"
 
 #include "pool/explanation.h"
+#include "pool/grouptitles.h"
 #include "pool/lineage.h"
 #include "pool/questionnumber.h"
 #include "text/text.h"
@@ -95,6 +96,24 @@ QStringList checkDatabase(const pool::Database& database)
             where(pool::schema::poolsTable, problem.row,
                   problem.element.isNull() ? QString() : QString(problem.element)),
             problem.detail);
+
+    // A group's title that the program does not show, and one of a group without questions.
+    for (const pool::GroupsRowProblem& problem :
+         pool::readGroupTitles(database.groups(), true).problems)
+        findings << QStringLiteral("%1: %2").arg(
+            where(pool::schema::groupsTable, problem.row, problem.group), problem.detail);
+    if (const pool::Table* groups = database.groups()) {
+        QSet<QString> asked;
+        for (qsizetype row = 0; row < table.rowCount(); ++row)
+            asked.insert(pool::groupOf(table.value(row, columns[0])));
+        const int group = groups->columnIndex(pool::schema::groupField);
+        for (qsizetype row = 0; row < groups->rowCount(); ++row) {
+            const QString name = text::trimSpaces(groups->value(row, group));
+            if (pool::isGroup(name) && !asked.contains(name))
+                findings << QStringLiteral("%1: no question is of this group")
+                                .arg(where(pool::schema::groupsTable, row, name));
+        }
+    }
 
     // The progress windows count such answers once; a database should not ask them to.
     for (const pool::OverlappingRoutes& overlap : pool::overlappingRoutes(database)) {

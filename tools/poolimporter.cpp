@@ -348,6 +348,7 @@ struct Replacement {
     std::vector<FigureRow> figures;
     std::vector<FigureRow> replacedFigures;  // of the classes replaced
     std::vector<pool::PoolPeriod> keptPools; // of the classes kept, in their order
+    QMap<QString, QString> keptGroupTitles;  // of the classes kept
     std::vector<pool::PoolPeriod> pools;
     std::vector<pool::LineageRecord> lineage;
     std::vector<ImportedPool> reports;
@@ -409,6 +410,10 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
     }
     for (QChar element : kept)
         result.keptPools.push_back(poolOrUnknown(inUse.pools, element));
+    for (auto it = inUse.groupTitles.cbegin(); it != inUse.groupTitles.cend(); ++it) {
+        if (!isReplaced(pool::elementOf(it.key())))
+            result.keptGroupTitles.insert(it.key(), it.value());
+    }
     std::stable_sort(result.questions.begin(), result.questions.end(),
                      [](const Question& a, const Question& b) {
                          return pool::elementRank(pool::elementOf(a.number)) <
@@ -595,6 +600,7 @@ ImportOutcome importPool(const ImportRequest& request)
     std::vector<Problem> problems;
     std::vector<FigureRow> sourceFigures;
     std::vector<pool::PoolPeriod> pools;
+    QMap<QString, QString> groupTitles;
     QMap<QString, FigureImage> sourceImages;
     std::vector<std::shared_ptr<const QTemporaryDir>> imageFolders;
     QStringList notes;
@@ -617,6 +623,11 @@ ImportOutcome importPool(const ImportRequest& request)
         std::move(contents.figures.begin(), contents.figures.end(),
                   std::back_inserter(sourceFigures));
         std::move(contents.pools.begin(), contents.pools.end(), std::back_inserter(pools));
+        // A group's title from the first source that gives one.
+        for (auto it = contents.groupTitles.cbegin(); it != contents.groupTitles.cend(); ++it) {
+            if (!groupTitles.contains(it.key()))
+                groupTitles.insert(it.key(), it.value());
+        }
         for (auto it = contents.images.cbegin(); it != contents.images.cend(); ++it) {
             if (!request.images.contains(it.key()))
                 sourceImages.insert(it.key(), it.value());
@@ -740,6 +751,10 @@ ImportOutcome importPool(const ImportRequest& request)
         sourceFigures.insert(sourceFigures.begin(), replacement.figures.begin(),
                              replacement.figures.end());
         inUseFigures = std::move(replacement.replacedFigures);
+        // The classes kept keep their groups' titles; the sources give those of their own.
+        for (auto it = replacement.keptGroupTitles.cbegin();
+             it != replacement.keptGroupTitles.cend(); ++it)
+            groupTitles.insert(it.key(), it.value());
         outcome.keptPools = std::move(replacement.keptPools);
         outcome.inPlaceOfPools = true;
     }
@@ -868,8 +883,8 @@ ImportOutcome importPool(const ImportRequest& request)
     for (auto it = plan.descriptions.cbegin(); it != plan.descriptions.cend(); ++it)
         figureTexts.push_back({it.key(), it.value()});
     if (auto error = pool::writePoolDatabase(
-            database.tempPath(),
-            databaseContents(written, plan.rows, writtenPools, std::move(figureTexts), lineage))) {
+            database.tempPath(), databaseContents(written, plan.rows, writtenPools,
+                                                  std::move(figureTexts), lineage, groupTitles))) {
         outcome.tell(QStringLiteral("%1: %2; nothing written").arg(request.output, *error));
         return outcome;
     }

@@ -61,7 +61,13 @@ struct SourceContents {
     QStringList uncutNames;
     // From a database source: where its questions' learning comes from.
     std::vector<pool::LineageRecord> lineage;
+    // The titles of the groups of questions, by group ("T5D").
+    QMap<QString, QString> groupTitles;
 };
+
+// Adds what the headings of a text give: the pools' titles and periods, and the groups'
+// titles (a title that cannot be kept is noted).
+void addHeadings(SourceContents& contents, const ScanResult& scan, const QString& path);
 
 enum class SourceKind { Text, Folder, Database, Pdf };
 SourceKind sourceKind(const QString& path);
@@ -87,7 +93,8 @@ pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures = {},
                                     std::vector<pool::PoolPeriod> pools = {},
                                     std::vector<pool::FigureTextRecord> figureTexts = {},
-                                    std::vector<pool::LineageRecord> lineage = {});
+                                    std::vector<pool::LineageRecord> lineage = {},
+                                    const QMap<QString, QString>& groupTitles = {});
 
 // Keeps the first question of each number and reports the others.
 std::vector<Problem> removeDuplicates(std::vector<Question>& questions);
@@ -101,9 +108,11 @@ struct ExportResult {
     std::vector<Problem> skipped;
 };
 // The questions as official pool text, one block per question, each ending with "~~". The
-// title and Effective lines of a pool stand before the first question of its element. Every
-// block written reads back as its question.
+// title and Effective lines of a pool stand before the first question of its element, and
+// a group's title before the first question of the group. Every block written reads back as
+// its question, and every heading as its pool's title and period or its group's title.
 ExportResult exportText(const std::vector<Question>& questions,
-                        const std::vector<pool::PoolPeriod>& pools = {});
+                        const std::vector<pool::PoolPeriod>& pools = {},
+                        const QMap<QString, QString>& groupTitles = {});
 
 } // namespace poolimport

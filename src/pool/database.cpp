@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include "files/regularfile.h"
+#include "grouptitles.h"
 #include "jetreader.h"
 #include "question.h"
 #include "sqlitereader.h"
@@ -56,7 +57,8 @@ std::vector<TableRequest> schemaRequests()
          schema::explanationsFields,
          {schema::numberField, schema::explanationFingerprintField}},
         {schema::figureTextsTable, schema::figureTextsFields},
-        {schema::lineageTable, schema::lineageFields}};
+        {schema::lineageTable, schema::lineageFields},
+        {schema::groupsTable, schema::groupsFields}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -154,6 +156,11 @@ PoolsRows readPools(const Table* table)
 }
 } // namespace
 
+QString Database::groupTitle(QStringView group) const
+{
+    return m_groupTitles.value(group.toString());
+}
+
 const PoolPeriod* Database::poolOf(QChar element) const
 {
     for (const PoolPeriod& period : m_pools) {
@@ -196,7 +203,8 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                  {schema::poolsTable, schema::poolsFields, true},
                                  {schema::explanationsTable, schema::explanationsFields, true},
                                  {schema::figureTextsTable, schema::figureTextsFields, true},
-                                 {schema::lineageTable, schema::lineageFields, true}};
+                                 {schema::lineageTable, schema::lineageFields, true},
+                                 {schema::groupsTable, schema::groupsFields, true}};
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
         if (!table) {
@@ -232,6 +240,12 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
         std::move(figureTexts), std::move(pools.pools), std::move(pools.problems)));
     if (Table* found = findTable(tables, schema::lineageTable))
         database->m_lineage = std::move(*found);
+    if (Table* found = findTable(tables, schema::groupsTable)) {
+        database->m_groups = std::move(*found);
+        // At most one title per group, and groups are three characters: bounded whatever the
+        // table holds.
+        database->m_groupTitles = readGroupTitles(&*database->m_groups, false).titles;
+    }
     return std::shared_ptr<const Database>(std::move(database));
 }
 

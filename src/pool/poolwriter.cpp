@@ -64,7 +64,8 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
           createTable(schema::figuresTable, schema::figuresFields),
           createTable(schema::poolsTable, schema::poolsFields),
           createTable(schema::explanationsTable, schema::explanationsFields),
-          createTable(schema::figureTextsTable, schema::figureTextsFields)}) {
+          createTable(schema::figureTextsTable, schema::figureTextsFields),
+          createTable(schema::groupsTable, schema::groupsFields)}) {
         if (auto error = db.exec(create))
             return error;
     }
@@ -116,6 +117,14 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
         figureText.bindText(1, record.file);
         figureText.bindText(2, record.description);
         if (auto error = figureText.run())
+            return error;
+    }
+
+    Statement group = db.prepare(insertInto(schema::groupsTable, schema::groupsFields));
+    for (const GroupTitleRecord& record : contents.groups) {
+        group.bindText(1, record.group);
+        group.bindText(2, record.title);
+        if (auto error = group.run())
             return error;
     }
 
@@ -180,6 +189,10 @@ std::optional<QString> refusedValue(const PoolContents& contents)
     }
     for (const PoolPeriod& period : contents.pools)
         check(QStringLiteral("the title of pool %1").arg(period.element), period.title);
+    for (const GroupTitleRecord& record : contents.groups) {
+        check(QStringLiteral("a group"), record.group);
+        check(QStringLiteral("the title of group %1").arg(record.group.left(40)), record.title);
+    }
     for (const LineageRecord& record : contents.lineage) {
         for (const QString& value : {record.number, record.from.title, record.fromNumber})
             check(QStringLiteral("a lineage record of \"%1\"").arg(record.number.left(40)), value);

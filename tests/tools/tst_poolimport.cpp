@@ -273,6 +273,7 @@ private slots:
     void reportSaysThePeriodAndWhatWasKept_data();
     void reportSaysThePeriodAndWhatWasKept();
     void figureDescriptionsOfBothClassesAreWritten();
+    void groupTitlesGoWithTheirClasses();
     void figureOfTheDatabaseInUseIsKept_data();
     void figureOfTheDatabaseInUseIsKept();
     void figureOfAPdfKeepsTheDescriptionInUse();
@@ -790,6 +791,59 @@ void TestPoolImport::figureDescriptionsOfBothClassesAreWritten()
     described.sort();
     QCOMPARE(described, (QStringList{QStringLiteral("G7-1.png|A power supply."),
                                      QStringLiteral("T-1.png|A lamp.")}));
+}
+
+// The groups' titles come from the text before each group; an import in place of a pool
+// takes the new class's titles from its source and keeps the others', and a database given as
+// a source brings its own.
+void TestPoolImport::groupTitlesGoWithTheirClasses()
+{
+    Folders folders;
+    QVERIFY(folders.dir.isValid());
+    QVERIFY(QDir(folders.dir.path()).mkpath(QStringLiteral("installed")));
+    QVERIFY(QDir(folders.dir.path()).mkpath(QStringLiteral("user")));
+    folders.inUse = folders.dir.filePath(QStringLiteral("installed/Vask2.mdb"));
+    folders.output = folders.dir.filePath(QStringLiteral("user/Vask2.mdb"));
+    const QString t = folders.dir.filePath(QStringLiteral("t.txt"));
+    writeFile(t, poolText("2026-2030 Technician Class", "7/01/2026 - 6/30/2030",
+                          {"T1A Purpose and permissible use of the Amateur Radio Service;\n"
+                           "Phonetics\n\n" +
+                           block("T1A01", "Which agency regulates the service?", "The FCC")}));
+    const QString g = folders.dir.filePath(QStringLiteral("g.txt"));
+    writeFile(g, poolText("2023-2027 General Class", "7/01/2023 - 6/30/2027",
+                          {"G1A \xe2\x80\x93 Frequency privileges\n\n" +
+                           block("G1A01", "On which bands may a General licensee transmit?",
+                                 "All HF bands")}));
+    ImportRequest install;
+    install.output = folders.inUse;
+    install.sources = {t, g};
+    QVERIFY2(importPool(install).written, "installed");
+    const auto installed = fixtures::openDatabase(folders.inUse);
+    QVERIFY(installed);
+    QCOMPARE(tableRows(installed->groups()),
+             (QStringList{"T1A|Purpose and permissible use of the Amateur Radio Service; "
+                          "Phonetics",
+                          "G1A|Frequency privileges"}));
+
+    const ImportOutcome outcome = importInPlace(
+        folders, poolText("2027-2031 General Class", "7/01/2027 - 6/30/2031",
+                          {"G1A \xe2\x80\x93 Frequency privileges and allocations\n" +
+                               block("G1A01", "On which bands may a General licensee transmit?",
+                                     "All HF bands"),
+                           block("G2B05", "Which sideband is used on 20 meters?", "Upper")}));
+    QVERIFY2(outcome.written, qPrintable(outcome.problems()));
+    const auto replaced = fixtures::openDatabase(folders.output);
+    QVERIFY(replaced);
+    QCOMPARE(replaced->groupTitle(u"T1A"), installed->groupTitle(u"T1A"));
+    QCOMPARE(replaced->groupTitle(u"G1A"), QStringLiteral("Frequency privileges and allocations"));
+    QCOMPARE(replaced->groupTitle(u"G2B"), QString());
+
+    ImportRequest copy;
+    copy.output = folders.dir.filePath(QStringLiteral("copy.mdb"));
+    copy.sources = {folders.output};
+    QVERIFY(importPool(copy).written);
+    QCOMPARE(tableRows(fixtures::openDatabase(copy.output)->groups()),
+             tableRows(replaced->groups()));
 }
 
 // An installed database whose General questions G7A09 and G7A10 show figure G7-1, described.
