@@ -98,6 +98,8 @@ QStringList checkDatabase(const pool::Database& database)
             problem.detail);
 
     // A group's title that the program does not show, and one of a group without questions.
+    if (const auto& ignored = database.groupsIgnored())
+        findings << *ignored;
     for (const pool::GroupsRowProblem& problem :
          pool::readGroupTitles(database.groups(), true).problems)
         findings << QStringLiteral("%1: %2").arg(

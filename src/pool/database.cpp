@@ -203,8 +203,18 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                  {schema::poolsTable, schema::poolsFields, true},
                                  {schema::explanationsTable, schema::explanationsFields, true},
                                  {schema::figureTextsTable, schema::figureTextsFields, true},
-                                 {schema::lineageTable, schema::lineageFields, true},
-                                 {schema::groupsTable, schema::groupsFields, true}};
+                                 {schema::lineageTable, schema::lineageFields, true}};
+    // The groups' titles are a nicety that older databases lack: a table of that name that is
+    // not ours is left alone, and the database read as before.
+    std::optional<QString> groupsIgnored;
+    if (Table* groups = findTable(tables, schema::groupsTable)) {
+        if (auto field = missingField(*groups, schema::groupsFields)) {
+            groupsIgnored =
+                QStringLiteral("table \"%1\" has no field \"%2\"; its rows are not used")
+                    .arg(schema::groupsTable, *field);
+            tables.erase(tables.begin() + (groups - tables.data()));
+        }
+    }
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
         if (!table) {
@@ -240,6 +250,7 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
         std::move(figureTexts), std::move(pools.pools), std::move(pools.problems)));
     if (Table* found = findTable(tables, schema::lineageTable))
         database->m_lineage = std::move(*found);
+    database->m_groupsIgnored = groupsIgnored;
     if (Table* found = findTable(tables, schema::groupsTable)) {
         database->m_groups = std::move(*found);
         // At most one title per group, and groups are three characters: bounded whatever the

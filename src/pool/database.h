@@ -140,6 +140,8 @@ public:
     QString groupTitle(QStringView group) const;
     // Every title the database gives, by group.
     const QHash<QString, QString>& groupTitles() const { return m_groupTitles; }
+    // Why a table of the Groups table's name is not read, if it is not: it lacks a field.
+    const std::optional<QString>& groupsIgnored() const { return m_groupsIgnored; }
     // The pools the database names, in its record order, one per element: the first row of
     // each element counts. Empty when it names none. A date that is no date, and both dates
     // of a period that ends before it begins, are unknown.
@@ -169,6 +171,7 @@ private:
     std::optional<Table> m_lineage;
     std::optional<Table> m_groups;
     QHash<QString, QString> m_groupTitles;
+    std::optional<QString> m_groupsIgnored;
 };
 
 enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };

@@ -91,6 +91,7 @@ private slots:
     void checkNamesOverlappingRoutes();
     void checkNamesGroupsTheProgramDoesNotUse_data();
     void checkNamesGroupsTheProgramDoesNotUse();
+    void groupsTableOfAnotherKindIsLeftAlone();
     void relativeDataHomeIsIgnored();
     void exportWritesOfficialText();
     void importExportImportGivesTheSameDatabase();
@@ -942,6 +943,26 @@ void TestPoolTool::checkNamesGroupsTheProgramDoesNotUse_data()
     QTest::addRow("a group without questions")
         << "('T9Z', 'Nothing')"
         << "Groups record 2 (T9Z): no question is of this group";
+}
+
+// A table of that name that is not the program's (an old database's own) is left alone: the
+// database is read as before, and check says why the table is not used.
+void TestPoolTool::groupsTableOfAnotherKindIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 1)});
+    fixtures::execSql(path, QStringLiteral("CREATE TABLE Groups (name TEXT, members TEXT);"
+                                           "INSERT INTO Groups VALUES ('T1A', 'Rules');"));
+    auto db = openPool(path);
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 1);
+    QCOMPARE(db->groupTitle(u"T1A"), QString());
+    const Run run = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("Vask2.mdb: table \"Groups\" has no field \"code\"; "
+                                             "its rows are not used\n")),
+             qPrintable(run.out));
 }
 
 // Each row of the Groups table that the program does not use as it stands, or that names a
