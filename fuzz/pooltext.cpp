@@ -3,6 +3,7 @@
 // questions: the export never writes what the import refuses.
 #include "pooltext.h"
 
+#include "pool/grouptitles.h"
 #include "poolsource.h"
 
 #include <cstdint>
@@ -32,10 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
-    const ExportResult exported = exportText(scan.questions);
+    // The groups' titles go with the questions, as the import keeps them.
+    QMap<QString, QString> titles;
+    for (const GroupHeading& group : scan.groups) {
+        if (!pool::groupTitleProblem(group.title))
+            titles.insert(group.group, group.title);
+    }
+    const ExportResult exported = exportText(scan.questions, {}, titles);
     const ScanResult again = scanPoolText(exported.text, QStringLiteral("again.txt"));
     if (!again.problems.empty())
         std::abort();
+    // Each title written reads back as the group's.
+    std::size_t headingsLeftOut = 0;
+    for (const Problem& problem : exported.skipped)
+        headingsLeftOut += problem.reason == Reason::BadPool ? 1 : 0;
+    for (const GroupHeading& group : again.groups) {
+        if (titles.value(group.group) != group.title)
+            std::abort();
+    }
     // The questions export left out are reported; the others come back the same.
     std::size_t next = 0;
     std::size_t left = 0;
@@ -45,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             ++left;
     }
-    if (next != again.questions.size() || left != exported.skipped.size())
+    if (next != again.questions.size() || left + headingsLeftOut != exported.skipped.size())
         std::abort();
     return 0;
 }

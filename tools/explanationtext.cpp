@@ -3,6 +3,8 @@
 
 #include "files/regularfile.h"
 #include "pool/explanation.h"
+#include "pool/poolwriter.h"
+#include "text/text.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -86,6 +88,9 @@ public:
         };
         if (m_block.text.isEmpty())
             return problem(QStringLiteral("the block has no text"));
+        // Refused as a question's text is: the windows show it as it is.
+        if (const auto unusable = textProblem(m_block.text))
+            return problem(QStringLiteral("the explanation cannot be kept: ") + *unusable);
         if (const std::optional<QString> letter = letterReference(m_block.text))
             return problem(QStringLiteral("\"%1\" names an answer by its letter; name it by what "
                                           "it says, since the windows shuffle the letters")

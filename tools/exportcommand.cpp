@@ -71,7 +71,8 @@ int exportCommand(const QStringList& arguments)
         readDatabase(*std::get<std::shared_ptr<const pool::Database>>(opened));
     for (const Problem& problem : contents.problems)
         printError(problem.message());
-    const ExportResult exported = exportText(contents.questions, contents.pools);
+    const ExportResult exported =
+        exportText(contents.questions, contents.pools, contents.groupTitles);
     for (const QString& warning : exported.warnings)
         printError(*path + QStringLiteral(": ") + warning);
     for (const Problem& problem : exported.skipped)

@@ -42,25 +42,42 @@ bool isBlank(QRgb pixel)
     return qAlpha(pixel) < 16 || qGray(pixel) > 235;
 }
 
-// A page image from a PDF, read only when its size is that of a page: the file comes from
-// outside, and a decoded image takes four bytes a pixel.
-std::variant<QImage, QString> readPageImage(const QString& path)
+// A page image from a PDF, read only when its size is that of a page and Qt may decode it:
+// the file comes from outside, and a decoded image takes four (or eight) bytes a pixel.
+// `shown` names it in the reason it cannot be read.
+std::variant<QImage, QString> readPageImage(const QString& path, const QString& shown)
 {
     constexpr qint64 kMaxPixels = 40'000'000; // a letter page at 600 dpi is 34 million
     auto opened = files::RegularFile::open(path);
     if (auto* reason = std::get_if<QString>(&opened))
-        return QStringLiteral("%1: %2").arg(path, *reason);
+        return QStringLiteral("%1: %2").arg(shown, *reason);
     const std::unique_ptr<QFile> device = std::get<files::RegularFile>(opened).release();
     QImageReader reader(device.get());
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
         return QStringLiteral("%1 is larger than a page (%2 x %3 pixels)")
-            .arg(path)
+            .arg(shown)
             .arg(size.width())
             .arg(size.height());
+    // Qt refuses to decode an image whose pixels take more than its allocation limit; said
+    // here in words, before it tries.
+    const int bitsPerPixel = reader.imageFormat() == QImage::Format_Invalid
+                                 ? 32
+                                 : QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) << 20;
+    const qint64 bytes =
+        size.isValid() ? qint64(size.width()) * size.height() * std::max(bitsPerPixel, 32) / 8 : 0;
+    if (limitBytes > 0 && bytes > limitBytes)
+        return QStringLiteral("%1 is too large to decode (%2 x %3 pixels take %4 MiB, more than "
+                              "the %5 MiB an image may take)")
+            .arg(shown)
+            .arg(size.width())
+            .arg(size.height())
+            .arg((bytes + (1 << 20) - 1) >> 20)
+            .arg(QImageReader::allocationLimit());
     QImage picture = reader.read();
     if (picture.isNull())
-        return QStringLiteral("%1 is no readable image (%2)").arg(path, reader.errorString());
+        return QStringLiteral("%1 is no readable image (%2)").arg(shown, reader.errorString());
     return picture;
 }
 
@@ -136,9 +153,10 @@ FigureDescription readFigureDescription(const QString& imagePath)
     return {figureDescriptionText(QString::fromUtf8(std::get<QByteArray>(read))), std::nullopt};
 }
 
-std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target)
+std::variant<QImage, QString> prepareFigureImage(const FigureImage& image)
 {
-    std::variant<QImage, QString> read = readPageImage(image.path);
+    const QString shown = image.origin.isEmpty() ? image.path : image.origin;
+    std::variant<QImage, QString> read = readPageImage(image.path, shown);
     if (auto* reason = std::get_if<QString>(&read))
         return *reason;
     QImage picture = std::get<QImage>(std::move(read));
@@ -149,7 +167,7 @@ std::optional<QString> writeFigureImage(const FigureImage& image, const QString&
                 .arg(image.crop->y())
                 .arg(image.crop->width())
                 .arg(image.crop->height())
-                .arg(image.path)
+                .arg(shown)
                 .arg(picture.width())
                 .arg(picture.height());
         picture = picture.copy(*image.crop);
@@ -158,9 +176,7 @@ std::optional<QString> writeFigureImage(const FigureImage& image, const QString&
     if (picture.width() > kPictureWidth || picture.height() > kPictureHeight)
         picture = picture.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio,
                                  Qt::SmoothTransformation);
-    if (!picture.save(target, "PNG"))
-        return QStringLiteral("cannot write %1").arg(target);
-    return std::nullopt;
+    return picture;
 }
 
 namespace {
@@ -232,12 +248,14 @@ std::vector<QRect> figureParts(const QImage& image, int gap)
     return parts;
 }
 
-std::variant<QMap<QString, FigureImage>, QString> cutFigures(const QStringList& images,
-                                                             const QStringList& names)
+std::variant<QMap<QString, FigureImage>, QString>
+cutFigures(const QStringList& images, const QStringList& names, const QStringList& origins)
 {
     std::vector<QImage> pictures;
-    for (const QString& path : images) {
-        std::variant<QImage, QString> read = readPageImage(path);
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const QString& path = images.at(i);
+        const QString shown = origins.value(i).isEmpty() ? path : origins.value(i);
+        std::variant<QImage, QString> read = readPageImage(path, shown);
         if (auto* reason = std::get_if<QString>(&read))
             return *reason;
         pictures.push_back(std::get<QImage>(std::move(read)));
@@ -256,7 +274,8 @@ std::variant<QMap<QString, FigureImage>, QString> cutFigures(const QStringList& 
                     fits = false;
                     break;
                 }
-                cut.insert(names.at(next++), {images.at(qsizetype(i)), part});
+                cut.insert(names.at(next++),
+                           {images.at(qsizetype(i)), part, {}, origins.value(qsizetype(i))});
             }
         }
         if (fits && next == names.size())

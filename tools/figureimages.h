@@ -23,6 +23,9 @@ struct FigureImage {
     QString path;
     std::optional<QRect> crop; // in pixels of the image file
     QString description = {};  // what it shows in words, from the text file beside it
+    // How messages name it when its file is not the user's: "image 3 on page 12 of
+    // general.pdf" for a file that lives only while the PDF is read. Empty: its path.
+    QString origin = {};
 };
 
 // What the text file beside an image ("T-1.txt" beside "T-1.png") says the figure shows:
@@ -43,10 +46,11 @@ struct FigureOption {
 };
 std::optional<FigureOption> parseFigureOption(const QString& option);
 
-// Writes the image as PNG to `target`: the given part, without its white margins, scaled
-// down to the picture area when larger.
-// Returns the error text on failure.
-std::optional<QString> writeFigureImage(const FigureImage& image, const QString& target);
+// The figure as it is written beside the database: the given part of the image, without its
+// white margins, scaled down to the picture area when larger. Why it cannot be made, if not:
+// the file is no image that can be read, is larger than a page, or would need more memory to
+// decode than Qt gives an image; the reason names the image by its origin.
+std::variant<QImage, QString> prepareFigureImage(const FigureImage& image);
 
 // The figures of an image that holds several, in reading order (top to bottom, then left to
 // right): parts of it apart from each other by white bands at least `gap` pixels wide, each
@@ -56,7 +60,9 @@ std::vector<QRect> figureParts(const QImage& image, int gap);
 // The figures `names` (in their natural order) cut from `images` (in page order), where some
 // image holds several: white bands from wide to narrow are tried until the images fall apart
 // into exactly as many parts as there are names. Why they cannot be cut so, if not.
-std::variant<QMap<QString, FigureImage>, QString> cutFigures(const QStringList& images,
-                                                             const QStringList& names);
+// `origins` names the images in what is said (see FigureImage::origin), as `images` where
+// empty.
+std::variant<QMap<QString, FigureImage>, QString>
+cutFigures(const QStringList& images, const QStringList& names, const QStringList& origins = {});
 
 } // namespace poolimport

@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <sys/resource.h>
 
@@ -29,7 +31,30 @@ namespace {
 struct Run {
     QByteArray output;
     QString failure; // empty when it ended with status 0 within the limits
+    // The temporary folder ran out of room: the failure says so, and the PDF is not to blame.
+    bool noRoom = false;
 };
+
+qint64 freeBytesIn(const QString& folder, const PdfLimits& limits)
+{
+    if (limits.freeBytes)
+        return limits.freeBytes(folder);
+    QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : std::numeric_limits<qint64>::max();
+}
+
+// Why the programs cannot go on in the temporary folder, if they cannot: it is (nearly) full.
+std::optional<QString> temporaryFolderFull(const PdfLimits& limits)
+{
+    const QString folder = QDir::tempPath();
+    const qint64 free = freeBytesIn(folder, limits);
+    if (free >= kLeastFreeBytes)
+        return std::nullopt;
+    return QStringLiteral("the temporary folder %1 is full (%2 bytes free); make room there, or "
+                          "name another folder with room in TMPDIR, and import again")
+        .arg(QDir::toNativeSeparators(folder))
+        .arg(std::max<qint64>(free, 0));
+}
 
 // The first line of what a program said on standard error, for a message.
 QString firstLine(const QByteArray& bytes)
@@ -60,6 +85,13 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
                qint64 outputLimit, qint64 fileLimit = 0)
 {
     Run run;
+    // Poppler's programs write into the temporary folder (what they say, the images); in a
+    // full one they fail in ways that look like a damaged file, or go round until stopped.
+    if (auto full = temporaryFolderFull(limits)) {
+        run.failure = *full;
+        run.noRoom = true;
+        return run;
+    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -116,6 +148,11 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
             stopped = QStringLiteral("the import was cancelled");
             break;
         }
+        if (auto full = temporaryFolderFull(limits)) {
+            stopped = *full;
+            run.noRoom = true;
+            break;
+        }
         if (deadline.hasExpired()) {
             stopped = QStringLiteral("reading it took longer than %1 s")
                           .arg(double(limits.timeoutMs) / 1000.0);
@@ -130,6 +167,14 @@ Run runBounded(const QString& program, const QStringList& arguments, const PdfLi
         return run;
     }
     run.output += process.read(outputLimit + 1 - run.output.size());
+    // A program that failed as the folder filled up failed for that.
+    if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0) {
+        if (auto full = temporaryFolderFull(limits)) {
+            run.failure = *full;
+            run.noRoom = true;
+            return run;
+        }
+    }
     if (run.output.size() > outputLimit) {
         run.failure = QStringLiteral("%1 gave more than %2 bytes")
                           .arg(QFileInfo(program).fileName())
@@ -158,22 +203,40 @@ QString damaged(const QString& detail)
     return QStringLiteral("the PDF file cannot be read (%1)").arg(detail);
 }
 
+// What a failed run says about the PDF file: that it is protected by a password (Poppler's
+// programs say "Incorrect password", as though one had been given), that the temporary folder
+// is full, or that the file cannot be read.
+QString failureOf(const Run& run)
+{
+    if (run.noRoom)
+        return run.failure;
+    if (run.failure.contains(QStringLiteral("Incorrect password"), Qt::CaseInsensitive))
+        return QStringLiteral("the PDF file is protected by a password, and Poppler's programs "
+                              "cannot read it without; save it without the password (or print "
+                              "it to a new PDF file) and import that");
+    return damaged(run.failure);
+}
+
+Problem runProblem(const QString& path, const Run& run)
+{
+    return pdfProblem(path, failureOf(run),
+                      run.noRoom ? Reason::TemporaryFolderFull : Reason::Unreadable);
+}
+
 // The page count that pdfinfo gives, or why there is none.
-std::variant<int, QString> pageCount(const QString& program, const QString& path,
-                                     const PdfLimits& limits)
+std::variant<int, Problem> pageCount(const QString& program, const QString& path,
+                                     const QString& shownPath, const PdfLimits& limits)
 {
     const Run run = runBounded(program, {path}, limits, qint64(1) << 20);
     if (!run.failure.isEmpty())
-        return damaged(run.failure);
+        return runProblem(shownPath, run);
     static const QRegularExpression pages(QStringLiteral(R"(^Pages:\s+(\d+)\s*$)"),
                                           QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = pages.match(QString::fromUtf8(run.output));
-    if (!match.hasMatch())
-        return damaged(QStringLiteral("pdfinfo gives no page count"));
     bool ok = false;
-    const int count = match.captured(1).toInt(&ok);
+    const int count = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
     if (!ok)
-        return damaged(QStringLiteral("pdfinfo gives no page count"));
+        return pdfProblem(shownPath, damaged(QStringLiteral("pdfinfo gives no page count")));
     return count;
 }
 
@@ -237,20 +300,24 @@ QStringList figureNames(const std::vector<Question>& questions)
 
 // Takes the embedded images as the figures; a note says why not when they cannot be told
 // apart.
-void addFigures(SourceContents& contents, const QString& path, const QString& program,
-                const PdfLimits& limits)
+void addFigures(SourceContents& contents, const QString& path, const QString& shownPath,
+                const QString& program, const PdfLimits& limits)
 {
     const QStringList names = figureNames(contents.questions);
     if (names.isEmpty())
         return;
-    const auto noFigures = [&](const QString& why) {
-        contents.notes << QStringLiteral("%1: %2; no figure is taken from it (give each with "
-                                         "--figure NAME=FILE)")
-                              .arg(path, why);
-    };
+    const auto noFigures =
+        [&](const QString& why) {
+            contents.figuresNotTaken
+                << QStringLiteral("%1: %2; no figure is taken from it").arg(path, why);
+        };
     const Run list = runBounded(program, {QStringLiteral("-list"), path}, limits, qint64(1) << 20);
+    if (list.noRoom) {
+        contents.problems.push_back(runProblem(shownPath, list));
+        return;
+    }
     if (!list.failure.isEmpty())
-        return noFigures(damaged(list.failure));
+        return noFigures(failureOf(list));
     const std::vector<EmbeddedImage> images = embeddedImages(list.output);
     if (images.size() > std::size_t(limits.maxImages))
         return noFigures(
@@ -272,9 +339,16 @@ void addFigures(SourceContents& contents, const QString& path, const QString& pr
                                     QString::number(first), QStringLiteral("-l"),
                                     QString::number(last), path, folder->filePath(u"image"_qs)},
                                    limits, qint64(1) << 20, limits.maxImageFileBytes);
+    if (extract.noRoom) {
+        contents.problems.push_back(runProblem(shownPath, extract));
+        return;
+    }
     if (!extract.failure.isEmpty())
-        return noFigures(damaged(extract.failure));
+        return noFigures(failureOf(extract));
     QStringList files;
+    // The files go with the folder once the import is done: messages name the image by its
+    // place in the PDF.
+    QStringList origins;
     for (const EmbeddedImage& image : images) {
         const QString file = folder->filePath(
             QStringLiteral("image-%1.png").arg(image.number, 3, 10, QLatin1Char('0')));
@@ -283,12 +357,17 @@ void addFigures(SourceContents& contents, const QString& path, const QString& pr
                                  .arg(image.number)
                                  .arg(image.page));
         files << file;
+        origins << QStringLiteral("image %1 on page %2 of %3")
+                       .arg(image.number)
+                       .arg(image.page)
+                       .arg(QFileInfo(shownPath).fileName());
     }
     if (files.size() == names.size()) {
         for (qsizetype i = 0; i < names.size(); ++i)
-            contents.images.insert(names.at(i), {files.at(i), std::nullopt});
+            contents.images.insert(names.at(i), {files.at(i), std::nullopt, {}, origins.at(i)});
     } else {
         contents.uncutImages = files;
+        contents.uncutOrigins = origins;
         contents.uncutNames = names;
     }
     contents.imageFolder = std::move(folder);
@@ -322,9 +401,9 @@ SourceContents readPdf(const QString& path, const PdfLimits& limits)
         }
         programs[i] = std::get<0>(found);
     }
-    const auto pages = pageCount(programs[0], file, limits);
-    if (auto* reason = std::get_if<QString>(&pages)) {
-        contents.problems.push_back(pdfProblem(path, *reason));
+    const auto pages = pageCount(programs[0], file, path, limits);
+    if (auto* problem = std::get_if<Problem>(&pages)) {
+        contents.problems.push_back(*problem);
         return contents;
     }
     const int pageTotal = std::get<int>(pages);
@@ -341,7 +420,7 @@ SourceContents readPdf(const QString& path, const PdfLimits& limits)
                                  QStringLiteral("UTF-8"), file, QStringLiteral("-")},
                                 limits, limits.maxTextBytes);
     if (!text.failure.isEmpty()) {
-        contents.problems.push_back(pdfProblem(path, damaged(text.failure)));
+        contents.problems.push_back(runProblem(path, text));
         return contents;
     }
     ScanResult scan = scanPoolText(decodePoolText(text.output), path);
@@ -350,16 +429,10 @@ SourceContents readPdf(const QString& path, const PdfLimits& limits)
             path, QStringLiteral("no questions found in the PDF file"), Reason::NoQuestions));
         return contents;
     }
-    for (const PoolHeading& heading : scan.headings) {
-        if (!heading.note.isEmpty())
-            contents.notes
-                << QStringLiteral("%1:%2: %3").arg(path).arg(heading.line).arg(heading.note);
-        const QString& number = scan.questions.at(heading.firstQuestion).number;
-        contents.pools.push_back({number.at(0), heading.title, heading.validFrom, heading.validTo});
-    }
+    addHeadings(contents, scan, path);
     std::move(scan.questions.begin(), scan.questions.end(), std::back_inserter(contents.questions));
     std::move(scan.problems.begin(), scan.problems.end(), std::back_inserter(contents.problems));
-    addFigures(contents, file, programs[2], limits);
+    addFigures(contents, file, path, programs[2], limits);
     return contents;
 }
 

@@ -28,7 +28,13 @@ struct PdfLimits {
     QString programFolder;
     // Asked while a program runs; true stops it.
     std::function<bool()> cancelled;
+    // The bytes free in a folder; empty for what the file system says. The programs write into
+    // the temporary folder: when it has less than kLeastFreeBytes, the run ends at once.
+    std::function<qint64(const QString& folder)> freeBytes;
 };
+
+// Room that the temporary folder must have for Poppler's programs to go on.
+inline constexpr qint64 kLeastFreeBytes = qint64(1) << 20;
 
 // Whether the bytes begin as a PDF file does ("%PDF-").
 bool isPdf(QByteArrayView head);

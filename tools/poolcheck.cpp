@@ -2,6 +2,8 @@
 #include "poolcheck.h"
 
 #include "pool/explanation.h"
+#include "pool/grouptitles.h"
+#include "pool/lineage.h"
 #include "pool/questionnumber.h"
 #include "text/text.h"
 
@@ -94,6 +96,42 @@ QStringList checkDatabase(const pool::Database& database)
             where(pool::schema::poolsTable, problem.row,
                   problem.element.isNull() ? QString() : QString(problem.element)),
             problem.detail);
+
+    // A group's title that the program does not show, and one of a group without questions.
+    if (const auto& ignored = database.groupsIgnored())
+        findings << *ignored;
+    for (const pool::GroupsRowProblem& problem :
+         pool::readGroupTitles(database.groups(), true).problems)
+        findings << QStringLiteral("%1: %2").arg(
+            where(pool::schema::groupsTable, problem.row, problem.group), problem.detail);
+    if (const pool::Table* groups = database.groups()) {
+        QSet<QString> asked;
+        for (qsizetype row = 0; row < table.rowCount(); ++row)
+            asked.insert(pool::groupOf(table.value(row, columns[0])));
+        const int group = groups->columnIndex(pool::schema::groupField);
+        for (qsizetype row = 0; row < groups->rowCount(); ++row) {
+            const QString name = text::trimSpaces(groups->value(row, group));
+            if (pool::isGroup(name) && !asked.contains(name))
+                findings << QStringLiteral("%1: no question is of this group")
+                                .arg(where(pool::schema::groupsTable, row, name));
+        }
+    }
+
+    // The progress windows count such answers once; a database should not ask them to.
+    for (const pool::OverlappingRoutes& overlap : pool::overlappingRoutes(database)) {
+        const pool::LineageRecord& record = overlap.record;
+        const QString pool = record.from.title.isEmpty()
+                                 ? QStringLiteral("the %1 pool of unknown period")
+                                       .arg(pool::elementName(record.from.element).isEmpty()
+                                                ? QString(record.from.element)
+                                                : pool::elementName(record.from.element))
+                                 : text::elided(record.from.title, 60);
+        findings << QStringLiteral("%1: the answers to %2 of %3 count for it through record %4 "
+                                   "already, in a span that overlaps this one's: they would "
+                                   "count twice")
+                        .arg(where(pool::schema::lineageTable, overlap.row, record.number),
+                             record.fromNumber, pool, QString::number(overlap.earlier + 1));
+    }
     return findings;
 }
 

@@ -13,7 +13,10 @@ namespace poolimport {
 // answers outside 1 to 4, empty fields, hints without a question, missing figure files
 // (named relative to the database's folder) and Pools rows the program does not use as they
 // stand (no element of one letter, a second row of an element, a date that is none, a period
-// that ends before it begins, a title no import carries). One line per finding.
+// that ends before it begins, a title no import carries), Groups rows the program does not
+// use (no group such as T5D, a second row of a group, a title that is empty, too long or holds
+// control characters) or that name a group without questions, and Lineage records through
+// which one answer counts twice. One line per finding.
 QStringList checkDatabase(const pool::Database& database);
 
 // One line per pool the database holds, by the first letters of its question numbers and

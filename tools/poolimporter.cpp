@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -79,6 +80,9 @@ struct FigurePlan {
     QMap<QString, QStringList> missing;  // figure name -> questions that refer to it
     QStringList skipped;                 // source figure files that may not be read
     QMap<QString, QString> descriptions; // output file name -> what the figure shows
+    // Output file name -> the questions that keep it from the database in use, as no source
+    // brings it.
+    QMap<QString, QStringList> keptFromInUse;
 };
 
 // Far beyond any figure image, which takes a few hundred kilobytes at most.
@@ -97,17 +101,16 @@ std::variant<QByteArray, QString> readSourceFigure(const FigureRow& row)
 
 FigurePlan planFigures(const std::vector<Question>& questions,
                        const std::vector<FigureRow>& sourceRows,
-                       const QMap<QString, FigureImage>& images, const QDir& outputFolder)
+                       const QMap<QString, FigureImage>& images, const QDir& outputFolder,
+                       const std::vector<FigureRow>& inUseRows)
 {
     FigurePlan plan;
     QSet<QString> numbers;
     for (const Question& q : questions)
         numbers.insert(q.number);
-    QSet<QString> fromSource;
     QHash<QString, QString> sourceOfName; // output file name -> the source file it is made of
-    for (const FigureRow& row : sourceRows) {
-        if (!numbers.contains(row.number))
-            continue;
+    // Takes a row of a database's Figures table: its file is copied beside the new database.
+    const auto take = [&](const FigureRow& row) {
         const QString name = QFileInfo(row.file).fileName();
         const QFileInfo info(row.file);
         const QString where = QStringLiteral("%1: Figures record %2 (%3): ")
@@ -118,7 +121,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             plan.skipped << where + QStringLiteral("the figure file \"%1\" would take the "
                                                    "name of \"%2\" beside the database; skipped")
                                         .arg(row.file, earlier);
-            continue;
+            return false;
         }
         sourceOfName.insert(name, row.file);
         // A file that is the one beside the database already needs no copy, nor a reading.
@@ -129,15 +132,41 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             if (auto* reason = std::get_if<QString>(&bytes)) {
                 plan.skipped << where + QStringLiteral("the figure file \"%1\": %2; skipped")
                                             .arg(info.fileName(), *reason);
-                continue;
+                return false;
             }
             plan.copied.insert(name, std::get<QByteArray>(std::move(bytes)));
         }
         plan.rows.push_back({row.number, name, row.handling});
         if (!row.description.isEmpty())
             plan.descriptions.insert(name, row.description);
-        fromSource.insert(row.number);
+        return true;
+    };
+    QSet<QString> fromSource;
+    for (const FigureRow& row : sourceRows) {
+        if (numbers.contains(row.number) && take(row))
+            fromSource.insert(row.number);
     }
+
+    // The figures of the database in use, by question, and what each file shows.
+    QHash<QString, std::vector<const FigureRow*>> inUseOf;
+    QHash<QString, QString> inUseDescriptions; // by file name
+    for (const FigureRow& row : inUseRows) {
+        inUseOf[row.number].push_back(&row);
+        if (!row.description.isEmpty())
+            inUseDescriptions.insert(QFileInfo(row.file).fileName(), row.description);
+    }
+    // The figure of the database in use that `number` has under one of `names`, if its file
+    // is there.
+    const auto inUseFigure = [&](const QString& number,
+                                 const QStringList& names) -> const FigureRow* {
+        for (const FigureRow* row : inUseOf.value(number)) {
+            const auto name = normalizeFigureName(QFileInfo(row->file).completeBaseName());
+            if (name && names.contains(*name) && QFileInfo(row->file).isFile())
+                return row;
+        }
+        return nullptr;
+    };
+
     for (const Question& q : questions) {
         if (fromSource.contains(q.number))
             continue;
@@ -145,6 +174,7 @@ FigurePlan planFigures(const std::vector<Question>& questions,
         for (const QString& answer : q.answers)
             text += u' ' + answer;
         const QStringList names = figureReferences(text);
+        bool found = false;
         for (const QString& name : names) {
             const auto image = images.constFind(name);
             if (image == images.cend())
@@ -152,12 +182,22 @@ FigurePlan planFigures(const std::vector<Question>& questions,
             const QString file = name + QStringLiteral(".png");
             plan.rows.push_back({q.number, file, QStringLiteral("corner")});
             plan.prepared.insert(file, *image);
-            if (!image->description.isEmpty())
-                plan.descriptions.insert(file, image->description);
+            // A figure of the same name in the database in use shows the same thing.
+            const QString description =
+                image->description.isEmpty() ? inUseDescriptions.value(file) : image->description;
+            if (!description.isEmpty())
+                plan.descriptions.insert(file, description);
+            found = true;
             break;
         }
-        if (!names.isEmpty() && (plan.rows.empty() || plan.rows.back().number != q.number))
-            plan.missing[names.front()] << q.number;
+        if (found || names.isEmpty())
+            continue;
+        // No source brings the figure: the same question keeps the same figure it had.
+        if (const FigureRow* kept = inUseFigure(q.number, names); kept && take(*kept)) {
+            plan.keptFromInUse[plan.rows.back().file] << q.number;
+            continue;
+        }
+        plan.missing[names.front()] << q.number;
     }
     return plan;
 }
@@ -306,6 +346,9 @@ lineageOf(std::vector<Question>& newer, const pool::PoolPeriod& newPool,
 struct Replacement {
     std::vector<Question> questions;
     std::vector<FigureRow> figures;
+    std::vector<FigureRow> replacedFigures;  // of the classes replaced
+    std::vector<pool::PoolPeriod> keptPools; // of the classes kept, in their order
+    QMap<QString, QString> keptGroupTitles;  // of the classes kept
     std::vector<pool::PoolPeriod> pools;
     std::vector<pool::LineageRecord> lineage;
     std::vector<ImportedPool> reports;
@@ -357,9 +400,19 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
         result.reports.push_back(report);
         std::move(newer.begin(), newer.end(), std::back_inserter(result.questions));
     }
+    QMap<int, QChar> kept;
     for (Question& q : inUse.questions) {
-        if (!isReplaced(pool::elementOf(q.number)))
-            result.questions.push_back(std::move(q));
+        const QChar element = pool::elementOf(q.number);
+        if (isReplaced(element))
+            continue;
+        kept.insert(pool::elementRank(element), element);
+        result.questions.push_back(std::move(q));
+    }
+    for (QChar element : kept)
+        result.keptPools.push_back(poolOrUnknown(inUse.pools, element));
+    for (auto it = inUse.groupTitles.cbegin(); it != inUse.groupTitles.cend(); ++it) {
+        if (!isReplaced(pool::elementOf(it.key())))
+            result.keptGroupTitles.insert(it.key(), it.value());
     }
     std::stable_sort(result.questions.begin(), result.questions.end(),
                      [](const Question& a, const Question& b) {
@@ -369,6 +422,8 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
     for (FigureRow& row : inUse.figures) {
         if (!isReplaced(pool::elementOf(row.number)))
             result.figures.push_back(std::move(row));
+        else
+            result.replacedFigures.push_back(std::move(row));
     }
     for (pool::LineageRecord& record : inUse.lineage) {
         if (!isReplaced(pool::elementOf(record.number)))
@@ -384,6 +439,43 @@ Replacement replaceClasses(SourceContents inUse, std::vector<Question> imported,
                          return pool::elementRank(a.element) < pool::elementRank(b.element);
                      });
     return result;
+}
+
+// Takes out the questions with a text the program would not read from the database (a
+// question of a megabyte, from a damaged file) or that holds a control or direction-formatting
+// character, and such a hint or explanation from the question it belongs to; each is reported.
+std::vector<Problem> removeUnusableTexts(std::vector<Question>& questions)
+{
+    std::vector<Problem> problems;
+    const auto report = [&](const Question& q, const QString& what, const QString& reason) {
+        problems.push_back({q.file, q.line, Reason::BadRecord,
+                            QStringLiteral("%1 cannot be kept: %2").arg(what, reason), q.number});
+    };
+    std::erase_if(questions, [&](Question& q) {
+        if (const auto reason = textProblem(q.question)) {
+            report(q, QStringLiteral("the question"), *reason);
+            return true;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (const auto reason = textProblem(q.answers[std::size_t(k)])) {
+                report(q, QStringLiteral("answer %1").arg(QChar(u'A' + k)), *reason);
+                return true;
+            }
+        }
+        if (const auto reason = textProblem(q.hint)) {
+            report(q, QStringLiteral("the hint"), *reason + QStringLiteral("; it is left out"));
+            q.hint.clear();
+            q.reference.clear();
+        }
+        if (const auto reason = textProblem(q.explanation)) {
+            report(q, QStringLiteral("the explanation"),
+                   *reason + QStringLiteral("; it is left out"));
+            q.explanation.clear();
+            q.explanationFingerprint.clear();
+        }
+        return false;
+    });
+    return problems;
 }
 
 bool isCancelled(const ImportRequest& request)
@@ -410,8 +502,18 @@ QStringList describeImport(const ImportedPool& imported)
                         .arg(imported.questions)
                         .arg(imported.figures)
                         .arg(imported.figures == 1 ? QString() : QStringLiteral("s"));
-    if (imported.period.validFrom.isValid())
-        found += QStringLiteral(", valid from ") + imported.period.validFrom.toString(Qt::ISODate);
+    const QDate from = imported.period.validFrom;
+    const QDate to = imported.period.validTo;
+    if (from.isValid() && to.isValid())
+        found += QStringLiteral(", valid %1 to %2")
+                     .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    else if (from.isValid())
+        found +=
+            QStringLiteral(", valid from %1 (its end not given)").arg(from.toString(Qt::ISODate));
+    else if (to.isValid())
+        found += QStringLiteral(", valid until %1").arg(to.toString(Qt::ISODate));
+    else
+        found += QStringLiteral(", its period not given");
     QStringList lines{found};
     if (!imported.replaced)
         return lines;
@@ -436,6 +538,32 @@ QStringList describeImport(const ImportedPool& imported)
                  .arg(years.isEmpty() ? QStringLiteral("earlier") : years)
                  .arg(imported.reworded);
     return lines;
+}
+
+QString describeKept(const ImportOutcome& outcome)
+{
+    if (!outcome.written || !outcome.inPlaceOfPools)
+        return {};
+    QStringList names;
+    for (const pool::PoolPeriod& period : outcome.keptPools)
+        names << poolName(period.element, &period);
+    const bool replacedOne = std::any_of(outcome.pools.begin(), outcome.pools.end(),
+                                         [](const ImportedPool& pool) { return pool.replaced; });
+    const QString progress = replacedOne
+                                 ? QStringLiteral("every answer recorded stays, those given to "
+                                                  "the pool replaced included")
+                                 : QStringLiteral("every answer recorded stays");
+    if (names.isEmpty())
+        return QStringLiteral("Your progress is kept: ") + progress + u'.';
+    const QString listed = names.size() == 1
+                               ? names.front()
+                               : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                     QStringLiteral(" and ") + names.back();
+    return QStringLiteral("The %1 %2 in use %3 kept as %4 %5, and so is your progress: %6.")
+        .arg(listed, names.size() == 1 ? QStringLiteral("pool") : QStringLiteral("pools"),
+             names.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+             names.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"),
+             names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"), progress);
 }
 
 ImportOutcome importPool(const ImportRequest& request)
@@ -472,28 +600,43 @@ ImportOutcome importPool(const ImportRequest& request)
     std::vector<Problem> problems;
     std::vector<FigureRow> sourceFigures;
     std::vector<pool::PoolPeriod> pools;
+    QMap<QString, QString> groupTitles;
     QMap<QString, FigureImage> sourceImages;
     std::vector<std::shared_ptr<const QTemporaryDir>> imageFolders;
     QStringList notes;
+    QStringList figuresNotTaken; // of a PDF, each of which the user may give
     for (const QString& source : request.sources) {
         tellStage(request, QStringLiteral("Reading %1").arg(QFileInfo(source).fileName()));
-        SourceContents contents = readSource(source, {}, request.cancelled);
+        PdfLimits pdfLimits = request.pdf;
+        pdfLimits.cancelled = request.cancelled;
+        SourceContents contents = readSource(source, pdfLimits);
+        // Without room for its work the import cannot go on, with or without this source.
+        for (const Problem& problem : contents.problems) {
+            if (problem.reason == Reason::TemporaryFolderFull) {
+                outcome.tellVerdict(problem.detail + QStringLiteral("; nothing written"));
+                return outcome;
+            }
+        }
         std::move(contents.questions.begin(), contents.questions.end(),
                   std::back_inserter(questions));
         std::move(contents.problems.begin(), contents.problems.end(), std::back_inserter(problems));
         std::move(contents.figures.begin(), contents.figures.end(),
                   std::back_inserter(sourceFigures));
         std::move(contents.pools.begin(), contents.pools.end(), std::back_inserter(pools));
+        // A group's title from the first source that gives one.
+        for (auto it = contents.groupTitles.cbegin(); it != contents.groupTitles.cend(); ++it) {
+            if (!groupTitles.contains(it.key()))
+                groupTitles.insert(it.key(), it.value());
+        }
         for (auto it = contents.images.cbegin(); it != contents.images.cend(); ++it) {
             if (!request.images.contains(it.key()))
                 sourceImages.insert(it.key(), it.value());
         }
         if (!contents.uncutImages.isEmpty()) {
-            auto cut = cutFigures(contents.uncutImages, contents.uncutNames);
+            auto cut = cutFigures(contents.uncutImages, contents.uncutNames, contents.uncutOrigins);
             if (auto* reason = std::get_if<QString>(&cut)) {
-                notes << QStringLiteral("%1: %2; no figure is taken from it (give each with "
-                                        "--figure NAME=FILE)")
-                             .arg(source, *reason);
+                figuresNotTaken
+                    << QStringLiteral("%1: %2; no figure is taken from it").arg(source, *reason);
             } else {
                 const auto& parts = std::get<QMap<QString, FigureImage>>(cut);
                 for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
@@ -505,12 +648,15 @@ ImportOutcome importPool(const ImportRequest& request)
         if (contents.imageFolder)
             imageFolders.push_back(contents.imageFolder);
         notes += contents.notes;
+        figuresNotTaken += contents.figuresNotTaken;
         if (isCancelled(request)) {
             outcome.tell(kCancelled);
             return outcome;
         }
     }
     for (Problem& problem : removeDuplicates(questions))
+        problems.push_back(std::move(problem));
+    for (Problem& problem : removeUnusableTexts(questions))
         problems.push_back(std::move(problem));
     pools = poolsOfQuestions(std::move(pools), questions, notes);
     QStringList staleExplanations;
@@ -545,6 +691,9 @@ ImportOutcome importPool(const ImportRequest& request)
     std::vector<pool::PoolPeriod> writtenPools = pools;
     std::vector<pool::LineageRecord> lineage;
     std::vector<ImportedPool> replacementReports;
+    // The figures of the replaced classes, which a question keeps when no source brings its
+    // figure.
+    std::vector<FigureRow> inUseFigures;
     if (replacing) {
         for (QChar element : importedElements) {
             if (pool::elementName(element).isEmpty()) {
@@ -595,19 +744,36 @@ ImportOutcome importPool(const ImportRequest& request)
         Replacement replacement = replaceClasses(std::move(inUse), questions, pools, now);
         written = std::move(replacement.questions);
         writtenPools = std::move(replacement.pools);
-        lineage = std::move(replacement.lineage);
+        // One route per question and source: an edition imported over itself, or back and
+        // forth, would otherwise count an answer as often as it came round.
+        lineage = pool::mergedRoutes(std::move(replacement.lineage));
         replacementReports = std::move(replacement.reports);
         sourceFigures.insert(sourceFigures.begin(), replacement.figures.begin(),
                              replacement.figures.end());
+        inUseFigures = std::move(replacement.replacedFigures);
+        // The classes kept keep their groups' titles; the sources give those of their own.
+        for (auto it = replacement.keptGroupTitles.cbegin();
+             it != replacement.keptGroupTitles.cend(); ++it)
+            groupTitles.insert(it.key(), it.value());
+        outcome.keptPools = std::move(replacement.keptPools);
+        outcome.inPlaceOfPools = true;
     }
 
     QMap<QString, FigureImage> images = request.images;
     for (auto it = sourceImages.cbegin(); it != sourceImages.cend(); ++it)
         images.insert(it.key(), it.value());
-    const FigurePlan plan = planFigures(written, sourceFigures, images, folder);
+    FigurePlan plan = planFigures(written, sourceFigures, images, folder, inUseFigures);
     notes << plan.skipped << request.notes;
+    for (auto it = plan.keptFromInUse.cbegin(); it != plan.keptFromInUse.cend(); ++it)
+        notes << QStringLiteral("%1: no source brings an image of figure %2; the one of the "
+                                "database in use is kept, with its description")
+                     .arg(it.value().join(u' '), QFileInfo(it.key()).completeBaseName());
+    // Told once, here, so that they stand also before a failure below.
     for (const QString& note : notes)
-        outcome.tell(note);
+        outcome.tell(QStringLiteral("note: ") + note);
+    for (const QString& note : figuresNotTaken)
+        outcome.tell(QStringLiteral("note: ") + note,
+                     QStringLiteral("--figure NAME=FILE gives each"));
 
     // No file in the folder is replaced that this import did not write, unless asked.
     if (!replaceFiles) {
@@ -619,6 +785,81 @@ ImportOutcome importPool(const ImportRequest& request)
                              kForceReplaces);
                 return outcome;
             }
+        }
+    }
+    if (isCancelled(request)) {
+        outcome.tell(kCancelled);
+        return outcome;
+    }
+
+    // The figures first, each ready before any of them, or the database, takes its name. An
+    // image of a PDF that cannot be read is left out, with a note, and its questions come
+    // without it; an image the user named stops the import, to be named again.
+    tellStage(request, QStringLiteral("Preparing the figures"));
+    std::vector<StagedFile> stagedImages;
+    auto stage = [&](const QString& name) -> std::optional<QString> {
+        auto image = StagedFile::create(folder.filePath(name));
+        if (auto* reason = std::get_if<QString>(&image))
+            return *reason;
+        stagedImages.push_back(std::get<StagedFile>(std::move(image)));
+        return std::nullopt;
+    };
+    QSet<QString> leftOut; // file names beside the database
+    for (auto it = plan.prepared.cbegin(); it != plan.prepared.cend(); ++it) {
+        const std::variant<QImage, QString> made = prepareFigureImage(it.value());
+        const auto* reason = std::get_if<QString>(&made);
+        if (reason && it.value().origin.isEmpty()) {
+            outcome.tell(QStringLiteral("figure %1: %2; nothing written").arg(it.key(), *reason));
+            return outcome;
+        }
+        if (reason) {
+            const QString name = QFileInfo(it.key()).completeBaseName();
+            outcome.tell(QStringLiteral("note: figure %1: %2; it is left out, and its questions "
+                                        "are imported without it")
+                             .arg(name, *reason),
+                         QStringLiteral("--figure %1=FILE gives it").arg(name));
+            leftOut.insert(it.key());
+            continue;
+        }
+        auto error = stage(it.key());
+        if (!error && !std::get<QImage>(made).save(stagedImages.back().tempPath(), "PNG"))
+            error = QStringLiteral("cannot write %1").arg(stagedImages.back().tempPath());
+        if (error) {
+            outcome.tell(QStringLiteral("figure %1: %2; nothing written").arg(it.key(), *error));
+            return outcome;
+        }
+    }
+    std::erase_if(plan.rows, [&](const FigureRow& row) { return leftOut.contains(row.file); });
+    for (const QString& name : leftOut)
+        plan.descriptions.remove(name);
+    // A learner who cannot see a figure has its description alone to go by. Said of the
+    // classes imported; those kept are as they were.
+    QSet<QString> told;
+    const QList<QChar> importedClasses = importedElements.values();
+    for (const FigureRow& row : plan.rows) {
+        if (plan.descriptions.contains(row.file) || told.contains(row.file) ||
+            !importedClasses.contains(pool::elementOf(row.number)))
+            continue;
+        told.insert(row.file);
+        outcome.tell(
+            QStringLiteral("note: the figure \"%1\" has no description (give one as %2 "
+                           "beside its image)")
+                .arg(row.file, QFileInfo(row.file).completeBaseName() + QStringLiteral(".txt")));
+    }
+    for (auto it = plan.copied.cbegin(); it != plan.copied.cend(); ++it) {
+        auto error = stage(it.key());
+        if (!error) {
+            QFile copy(stagedImages.back().tempPath());
+            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                copy.write(it.value());
+            copy.close();
+            if (copy.error() != QFileDevice::NoError)
+                error = copy.errorString();
+        }
+        if (error) {
+            outcome.tell(QStringLiteral("figure %1: cannot write (%2); nothing written")
+                             .arg(it.key(), *error));
+            return outcome;
         }
     }
     if (isCancelled(request)) {
@@ -642,46 +883,21 @@ ImportOutcome importPool(const ImportRequest& request)
     for (auto it = plan.descriptions.cbegin(); it != plan.descriptions.cend(); ++it)
         figureTexts.push_back({it.key(), it.value()});
     if (auto error = pool::writePoolDatabase(
-            database.tempPath(),
-            databaseContents(written, plan.rows, writtenPools, std::move(figureTexts), lineage))) {
+            database.tempPath(), databaseContents(written, plan.rows, writtenPools,
+                                                  std::move(figureTexts), lineage, groupTitles))) {
         outcome.tell(QStringLiteral("%1: %2; nothing written").arg(request.output, *error));
         return outcome;
     }
+    // The program reads what was written, as it will at every start, before it replaces the
+    // database in use: a database it refuses never takes its place.
+    if (const auto read = pool::Database::open(database.tempPath());
+        const auto* error = std::get_if<pool::StoreError>(&read)) {
+        outcome.tell(QStringLiteral("%1: the program would not read the database written (%2); "
+                                    "nothing written")
+                         .arg(request.output, error->reason));
+        return outcome;
+    }
 
-    // Every image is ready before any of them, or the database, takes its name.
-    std::vector<StagedFile> stagedImages;
-    auto stage = [&](const QString& name) -> std::optional<QString> {
-        auto image = StagedFile::create(folder.filePath(name));
-        if (auto* reason = std::get_if<QString>(&image))
-            return *reason;
-        stagedImages.push_back(std::get<StagedFile>(std::move(image)));
-        return std::nullopt;
-    };
-    for (auto it = plan.prepared.cbegin(); it != plan.prepared.cend(); ++it) {
-        auto error = stage(it.key());
-        if (!error)
-            error = writeFigureImage(it.value(), stagedImages.back().tempPath());
-        if (error) {
-            outcome.tell(QStringLiteral("figure %1: %2; nothing written").arg(it.key(), *error));
-            return outcome;
-        }
-    }
-    for (auto it = plan.copied.cbegin(); it != plan.copied.cend(); ++it) {
-        auto error = stage(it.key());
-        if (!error) {
-            QFile copy(stagedImages.back().tempPath());
-            if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                copy.write(it.value());
-            copy.close();
-            if (copy.error() != QFileDevice::NoError)
-                error = copy.errorString();
-        }
-        if (error) {
-            outcome.tell(QStringLiteral("figure %1: cannot write (%2); nothing written")
-                             .arg(it.key(), *error));
-            return outcome;
-        }
-    }
     if (isCancelled(request)) {
         outcome.tell(kCancelled);
         return outcome;
@@ -731,15 +947,14 @@ ImportOutcome importPool(const ImportRequest& request)
             for (const QString& line : describeImport(imported))
                 outcome.say(request.output + QStringLiteral(": ") + line);
         }
+        outcome.say(request.output + QStringLiteral(": ") + describeKept(outcome));
     }
-    for (const QString& note : notes)
-        outcome.tell(QStringLiteral("note: ") + note);
     for (const QString& stale : staleExplanations)
         outcome.tell(QStringLiteral("warning: ") + stale);
     for (auto it = plan.missing.cbegin(); it != plan.missing.cend(); ++it)
-        outcome.tell(QStringLiteral("note: no image for figure %1 (%2); give it with --figure "
-                                    "%1=FILE")
-                         .arg(it.key(), it.value().join(u' ')));
+        outcome.tell(QStringLiteral("note: no image for figure %1 (%2)")
+                         .arg(it.key(), it.value().join(u' ')),
+                     QStringLiteral("--figure %1=FILE gives it").arg(it.key()));
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "figureimages.h"
+#include "pdfsource.h"
 #include "pool/poolperiod.h"
 
 #include <QMap>
@@ -31,6 +32,8 @@ struct ImportRequest {
     // Asked between the steps and while a PDF is read; an import that is cancelled writes
     // nothing.
     std::function<bool()> cancelled;
+    // How a PDF source is read (its `cancelled` is the one above).
+    PdfLimits pdf = {};
     // Told what the import is doing, for a progress display.
     std::function<void(const QString&)> stage;
     // When the import runs, UTC milliseconds since the epoch: answers given before it to a
@@ -73,6 +76,10 @@ struct ImportOutcome {
     bool laterInUse = false;
     std::vector<ImportLine> lines; // in the order they were found
     std::vector<ImportedPool> pools;
+    // In place of pools in use: the pools of the classes that the sources did not bring, kept
+    // as they were.
+    bool inPlaceOfPools = false;
+    std::vector<pool::PoolPeriod> keptPools;
 
     void say(const QString& text) { lines.push_back({false, text, {}, false}); }
     void tell(const QString& text, const QString& option = {})
@@ -93,8 +100,13 @@ struct ImportOutcome {
 ImportOutcome importPool(const ImportRequest& request);
 
 // What the report of an imported pool says: "General 2027-2031, 412 questions, 1 figure,
-// valid from 2027-07-01", and what was learned that goes on.
+// valid 2027-07-01 to 2031-06-30", and what was learned that goes on.
 QStringList describeImport(const ImportedPool& imported);
+
+// What an import in place of pools in use kept as it was: the other classes' pools, and the
+// learner's progress, which no import changes. Empty for an import that wrote a database of
+// its own.
+QString describeKept(const ImportOutcome& outcome);
 
 // The database in use that an import into the user's data folder replaces pools of: the
 // user's own when there is one, else the first that the program finds where it looks after

@@ -4,6 +4,8 @@
 #include "files/regularfile.h"
 #include "pdfsource.h"
 #include "pool/figurefile.h"
+#include "pool/grouptitles.h"
+#include "pool/questionnumber.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -73,10 +75,9 @@ void append(SourceContents& into, ScanResult&& scan)
 }
 } // namespace
 
-namespace {
-// Each heading belongs to the element of the first question it heads.
-void addPools(SourceContents& contents, const ScanResult& scan, const QString& path)
+void addHeadings(SourceContents& contents, const ScanResult& scan, const QString& path)
 {
+    // Each pool's heading belongs to the element of the first question it heads.
     for (size_t i = 0; i < scan.headings.size(); ++i) {
         const PoolHeading& heading = scan.headings[i];
         if (!heading.note.isEmpty())
@@ -85,15 +86,25 @@ void addPools(SourceContents& contents, const ScanResult& scan, const QString& p
         const QString& number = scan.questions.at(heading.firstQuestion).number;
         contents.pools.push_back({number.at(0), heading.title, heading.validFrom, heading.validTo});
     }
+    // The last heading of a group is the one before its questions; the syllabus comes first.
+    for (const GroupHeading& heading : scan.groups) {
+        if (const auto problem = pool::groupTitleProblem(heading.title)) {
+            contents.notes << QStringLiteral("%1:%2: group %3: %4; it is left out")
+                                  .arg(path)
+                                  .arg(heading.line)
+                                  .arg(heading.group, *problem);
+            continue;
+        }
+        contents.groupTitles.insert(heading.group, heading.title);
+    }
 }
-} // namespace
 
 SourceContents readTextFile(const QString& path)
 {
     SourceContents contents;
     if (auto bytes = readAll(path, contents)) {
         ScanResult scan = scanPoolText(decodePoolText(*bytes), path);
-        addPools(contents, scan, path);
+        addHeadings(contents, scan, path);
         append(contents, std::move(scan));
     }
     requireQuestions(contents, path);
@@ -230,6 +241,15 @@ SourceContents readDatabase(const pool::Database& database)
     requireQuestions(contents, file);
     contents.pools = database.pools();
     contents.lineage = pool::lineageOf(database);
+    const QHash<QString, QString>& titles = database.groupTitles();
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
+        contents.groupTitles.insert(it.key(), it.value());
+    // A title is told, not required: a row that cannot be used is noted and left out.
+    for (const pool::GroupsRowProblem& problem :
+         pool::readGroupTitles(database.groups(), true).problems)
+        contents.notes << QStringLiteral("%1: Groups record %2 (%3): %4")
+                              .arg(file, QString::number(problem.row + 1), problem.group,
+                                   problem.detail);
     for (const pool::PoolsRowProblem& problem : database.poolsProblems()) {
         QString detail = QStringLiteral("Pools record %1").arg(problem.row + 1);
         if (!problem.element.isNull())
@@ -262,16 +282,22 @@ SourceContents readDatabase(const QString& path, const pool::OpenOptions& option
 SourceContents readSource(const QString& path, const pool::OpenOptions& options,
                           const std::function<bool()>& cancelled)
 {
+    if (sourceKind(path) == SourceKind::Database)
+        return readDatabase(path, options);
+    PdfLimits limits;
+    limits.cancelled = cancelled;
+    return readSource(path, limits);
+}
+
+SourceContents readSource(const QString& path, const PdfLimits& pdfLimits)
+{
     switch (sourceKind(path)) {
     case SourceKind::Folder:
         return readQuestionFolder(path);
     case SourceKind::Database:
-        return readDatabase(path, options);
-    case SourceKind::Pdf: {
-        PdfLimits limits;
-        limits.cancelled = cancelled;
-        return readPdf(path, limits);
-    }
+        return readDatabase(path);
+    case SourceKind::Pdf:
+        return readPdf(path, pdfLimits);
     case SourceKind::Text:
         break;
     }
@@ -282,7 +308,8 @@ pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures,
                                     std::vector<pool::PoolPeriod> pools,
                                     std::vector<pool::FigureTextRecord> figureTexts,
-                                    std::vector<pool::LineageRecord> lineage)
+                                    std::vector<pool::LineageRecord> lineage,
+                                    const QMap<QString, QString>& groupTitles)
 {
     pool::PoolContents contents;
     contents.questions.reserve(questions.size());
@@ -295,6 +322,18 @@ pool::PoolContents databaseContents(const std::vector<Question>& questions,
     contents.pools = std::move(pools);
     contents.figureTexts = std::move(figureTexts);
     contents.lineage = std::move(lineage);
+    // The titles of the groups that have questions, in the official order.
+    QSet<QString> groups;
+    for (const Question& q : questions)
+        groups.insert(pool::groupOf(q.number));
+    QStringList written;
+    for (auto it = groupTitles.cbegin(); it != groupTitles.cend(); ++it) {
+        if (groups.contains(it.key()))
+            written << it.key();
+    }
+    std::sort(written.begin(), written.end(), pool::officialOrderBefore);
+    for (const QString& group : written)
+        contents.groups.push_back({group, groupTitles.value(group)});
     return contents;
 }
 
@@ -427,11 +466,26 @@ Heading headingOf(const pool::PoolPeriod& period)
 }
 } // namespace
 
+namespace {
+// Whether the line that heads a group reads back as its title.
+bool groupHeadingReadsBack(const QString& group, const QString& title)
+{
+    const ScanResult scan =
+        scanPoolText(groupHeadingLine(group, title) + u'\n' + group +
+                         QStringLiteral("01 (A)\nQ\nA. a\nB. b\nC. c\nD. d\n~~\n"),
+                     {});
+    return scan.problems.empty() && scan.questions.size() == 1 && scan.groups.size() == 1 &&
+           scan.groups.front().group == group && scan.groups.front().title == title;
+}
+} // namespace
+
 ExportResult exportText(const std::vector<Question>& questions,
-                        const std::vector<pool::PoolPeriod>& pools)
+                        const std::vector<pool::PoolPeriod>& pools,
+                        const QMap<QString, QString>& groupTitles)
 {
     ExportResult result;
     QSet<QChar> headed;
+    QSet<QString> groupsHeaded;
     for (const Question& q : questions) {
         Question written = q;
         written.question = oneLine(q.question);
@@ -477,6 +531,21 @@ ExportResult exportText(const std::vector<Question>& questions,
                     result.text += heading.lines + u'\n';
                 break;
             }
+        }
+        const QString group = pool::groupOf(q.number);
+        if (const auto title = groupTitles.constFind(group);
+            title != groupTitles.cend() && !groupsHeaded.contains(group)) {
+            groupsHeaded.insert(group);
+            if (pool::isGroup(group) && groupHeadingReadsBack(group, *title))
+                result.text += groupHeadingLine(group, *title) + u'\n';
+            else
+                result.skipped.push_back(
+                    {q.file,
+                     0,
+                     Reason::BadPool,
+                     QStringLiteral("group %1: its title would not read back; it is left out")
+                         .arg(text::elided(group, 12)),
+                     {}});
         }
         result.text += block;
     }

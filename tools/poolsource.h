@@ -47,6 +47,8 @@ struct SourceContents {
     std::vector<pool::PoolPeriod> pools;
     // What the user should know that does not stop the import, as "FILE:LINE: text".
     QStringList notes;
+    // From a PDF: why the figures embedded in it are not taken, which the user may give.
+    QStringList figuresNotTaken;
     // From a PDF source: the figures embedded in it, by figure name, as files in
     // `imageFolder`, which lasts as long as a copy of these contents.
     QMap<QString, FigureImage> images;
@@ -55,10 +57,17 @@ struct SourceContents {
     // several): the images in page order, and the figures' names in their natural order, for
     // the import to cut apart (cutFigures()).
     QStringList uncutImages;
+    QStringList uncutOrigins; // how messages name them (FigureImage::origin)
     QStringList uncutNames;
     // From a database source: where its questions' learning comes from.
     std::vector<pool::LineageRecord> lineage;
+    // The titles of the groups of questions, by group ("T5D").
+    QMap<QString, QString> groupTitles;
 };
+
+// Adds what the headings of a text give: the pools' titles and periods, and the groups'
+// titles (a title that cannot be kept is noted).
+void addHeadings(SourceContents& contents, const ScanResult& scan, const QString& path);
 
 enum class SourceKind { Text, Folder, Database, Pdf };
 SourceKind sourceKind(const QString& path);
@@ -75,6 +84,8 @@ SourceContents readDatabase(const pool::Database& database);
 // Any of these, chosen by what the path is.
 SourceContents readSource(const QString& path, const pool::OpenOptions& options = {},
                           const std::function<bool()>& cancelled = {});
+struct PdfLimits;
+SourceContents readSource(const QString& path, const PdfLimits& pdfLimits);
 
 // The questions (with their hints), figure rows and pools as the question database stores
 // them.
@@ -82,7 +93,8 @@ pool::PoolContents databaseContents(const std::vector<Question>& questions,
                                     const std::vector<FigureRow>& figures = {},
                                     std::vector<pool::PoolPeriod> pools = {},
                                     std::vector<pool::FigureTextRecord> figureTexts = {},
-                                    std::vector<pool::LineageRecord> lineage = {});
+                                    std::vector<pool::LineageRecord> lineage = {},
+                                    const QMap<QString, QString>& groupTitles = {});
 
 // Keeps the first question of each number and reports the others.
 std::vector<Problem> removeDuplicates(std::vector<Question>& questions);
@@ -96,9 +108,11 @@ struct ExportResult {
     std::vector<Problem> skipped;
 };
 // The questions as official pool text, one block per question, each ending with "~~". The
-// title and Effective lines of a pool stand before the first question of its element. Every
-// block written reads back as its question.
+// title and Effective lines of a pool stand before the first question of its element, and
+// a group's title before the first question of the group. Every block written reads back as
+// its question, and every heading as its pool's title and period or its group's title.
 ExportResult exportText(const std::vector<Question>& questions,
-                        const std::vector<pool::PoolPeriod>& pools = {});
+                        const std::vector<pool::PoolPeriod>& pools = {},
+                        const QMap<QString, QString>& groupTitles = {});
 
 } // namespace poolimport

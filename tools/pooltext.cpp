@@ -2,7 +2,9 @@
 #include "pooltext.h"
 
 #include "pool/poolperiod.h"
+#include "pool/poolwriter.h"
 #include "pool/questionnumber.h"
+#include "text/text.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -276,9 +278,12 @@ public:
     // Returns false once the end marker has been read.
     bool line(QStringView text, int lineNumber)
     {
-        if (text.isEmpty())
+        if (text.isEmpty()) {
+            finishGroup();
             return true;
+        }
         if (isEndMarker(text)) {
+            finishGroup();
             finishAtEnd();
             return false;
         }
@@ -308,6 +313,7 @@ public:
     // there even without "~~" (the one-file-per-question folders have none).
     void finishAtEnd()
     {
+        finishGroup();
         if (m_state == State::InBlock)
             finishBlock(m_current.line);
         m_state = State::Outside;
@@ -318,12 +324,46 @@ private:
 
     void heading(QStringView text, int lineNumber)
     {
+        if (auto group = groupHeading(text)) {
+            finishGroup();
+            m_group = GroupHeading{group->first, group->second, lineNumber};
+            return;
+        }
+        // The lines a group's title wraps onto, up to a blank line or anything else that has a
+        // meaning of its own (a pool's title or period, a subelement, a question).
+        if (!m_group.group.isEmpty() && !readTitle(text) && !readEffective(text) &&
+            !text.startsWith(u"SUBELEMENT", Qt::CaseInsensitive) && !text.startsWith(u"~~")) {
+            appendWrapped(m_group.title, text);
+            return;
+        }
+        finishGroup();
         if (auto problem = m_heading.line(text, lineNumber))
             m_result.problems.push_back({m_file, lineNumber, Reason::BadPool, *problem, {}});
     }
 
+    // "T5D Ohm’s Law; …" or "G1A – General class …": the group and the start of its title.
+    static std::optional<std::pair<QString, QString>> groupHeading(QStringView text)
+    {
+        if (text.size() < 5 || !pool::isGroup(text.first(3)) || !text[3].isSpace())
+            return std::nullopt;
+        QStringView title = text.mid(4).trimmed();
+        if (title.startsWith(u'\u2013') || title.startsWith(u'\u2014') || title.startsWith(u'-'))
+            title = title.mid(1).trimmed();
+        if (title.isEmpty())
+            return std::nullopt;
+        return std::pair{text.first(3).toString(), title.toString()};
+    }
+
+    void finishGroup()
+    {
+        if (!m_group.group.isEmpty())
+            m_result.groups.push_back(std::move(m_group));
+        m_group = GroupHeading();
+    }
+
     void header(QStringView text, int lineNumber)
     {
+        finishGroup();
         const QString number = text.left(5).toString();
         const QStringView rest = text.mid(5).trimmed();
         if (rest.startsWith(u"Question Deleted", Qt::CaseInsensitive)) {
@@ -432,6 +472,7 @@ private:
     ScanResult& m_result;
     State m_state = State::Outside;
     HeadingReader m_heading;
+    GroupHeading m_group; // read, and perhaps wrapping onto the next line; no group: none
     Question m_current;
     int m_part = -1; // -1 while reading the question, then the answer index
 };
@@ -493,6 +534,11 @@ QString headingLines(const QString& title, QDate validFrom, QDate validTo)
         lines += u'\n';
     }
     return lines;
+}
+
+QString groupHeadingLine(const QString& group, const QString& title)
+{
+    return group + u' ' + title;
 }
 
 QString headerLine(const Question& question)
@@ -577,6 +623,13 @@ QStringList figureReferences(const QString& text)
             names << *name;
     }
     return names;
+}
+
+std::optional<QString> textProblem(const QString& text)
+{
+    if (auto unsafe = text::unsafeCharacterProblem(text))
+        return unsafe;
+    return pool::valueTooLong(text);
 }
 
 QString officialOrderKey(const QString& number)

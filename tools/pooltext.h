@@ -43,6 +43,8 @@ enum class Reason {
     Unreadable,
     BadExplanation,
     BadPool, // a pool's title or period
+    // The temporary folder has no room left: the run ends, whatever else it could do.
+    TemporaryFolderFull,
 };
 
 // A block that cannot become a record.
@@ -70,11 +72,22 @@ struct PoolHeading {
     size_t firstQuestion = 0; // index of the first question it heads, in ScanResult::questions
 };
 
+// The title of a group of questions, from the line that the pools print before the group
+// and in the syllabus ("T5D Ohm’s Law; Series and parallel circuits", "G1A – General class
+// control operator frequency privileges; …"), with the lines it wraps onto.
+struct GroupHeading {
+    QString group; // "T5D"
+    QString title; // the lines joined as a question's are
+    int line = 0;
+};
+
 struct ScanResult {
     std::vector<Question> questions;
     std::vector<Problem> problems;
     // In text order; each heads the questions up to the next one.
     std::vector<PoolHeading> headings;
+    // In text order; a group may have several (the syllabus lists them too).
+    std::vector<GroupHeading> groups;
 };
 
 // The text of a pool file: UTF-16 when it starts with its byte order mark, UTF-8 (with or
@@ -82,14 +95,18 @@ struct ScanResult {
 // older word processors save it.
 QString decodePoolText(const QByteArray& bytes);
 
-// Cuts pool text into questions. Ignored: the errata notes that precede the syllabus, the
-// syllabus, subelement and group headings, form feeds, "Question Deleted" entries and
-// everything after the end marker. `file` is only used in what is reported.
+// Cuts pool text into questions, and reads the pools' headings and the groups' titles.
+// Ignored: the errata notes that precede the syllabus, the rest of the syllabus, subelement
+// headings, form feeds, "Question Deleted" entries and everything after the end marker.
+// `file` is only used in what is reported.
 ScanResult scanPoolText(const QString& text, const QString& file);
 
 // The title and "Effective" lines that make `heading` again; empty when it has neither title
 // nor start date.
 QString headingLines(const QString& title, QDate validFrom, QDate validTo);
+
+// The line that heads a group in the text: "T5D Ohm’s Law; Series and parallel circuits".
+QString groupHeadingLine(const QString& group, const QString& title);
 
 // The header line of a block as the official text writes it.
 QString headerLine(const Question& question);
@@ -106,6 +123,11 @@ std::optional<QString> normalizeFigureName(const QString& name);
 // The figures a text refers to ("figure T-1", "Figure E7-1", "figure T1"), in order,
 // normalized, each once.
 QStringList figureReferences(const QString& text);
+
+// Why a text from a source cannot go into the question database as it is, if it cannot: it
+// holds a character that a window cannot show as plain text (text::unsafeCharacterProblem), or
+// it is longer than the program reads from a database (pool::valueTooLong).
+std::optional<QString> textProblem(const QString& text);
 
 // Sort key for question numbers in the official order: within an element, subelement 0
 // (safety) comes after 9.

@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include "files/regularfile.h"
+#include "grouptitles.h"
 #include "jetreader.h"
 #include "question.h"
 #include "sqlitereader.h"
@@ -56,7 +57,8 @@ std::vector<TableRequest> schemaRequests()
          schema::explanationsFields,
          {schema::numberField, schema::explanationFingerprintField}},
         {schema::figureTextsTable, schema::figureTextsFields},
-        {schema::lineageTable, schema::lineageFields}};
+        {schema::lineageTable, schema::lineageFields},
+        {schema::groupsTable, schema::groupsFields}};
 }
 
 Table* findTable(std::vector<Table>& tables, const QString& name)
@@ -154,6 +156,11 @@ PoolsRows readPools(const Table* table)
 }
 } // namespace
 
+QString Database::groupTitle(QStringView group) const
+{
+    return m_groupTitles.value(group.toString());
+}
+
 const PoolPeriod* Database::poolOf(QChar element) const
 {
     for (const PoolPeriod& period : m_pools) {
@@ -197,6 +204,17 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
                                  {schema::explanationsTable, schema::explanationsFields, true},
                                  {schema::figureTextsTable, schema::figureTextsFields, true},
                                  {schema::lineageTable, schema::lineageFields, true}};
+    // The groups' titles are a nicety that older databases lack: a table of that name that is
+    // not ours is left alone, and the database read as before.
+    std::optional<QString> groupsIgnored;
+    if (Table* groups = findTable(tables, schema::groupsTable)) {
+        if (auto field = missingField(*groups, schema::groupsFields)) {
+            groupsIgnored =
+                QStringLiteral("table \"%1\" has no field \"%2\"; its rows are not used")
+                    .arg(schema::groupsTable, *field);
+            tables.erase(tables.begin() + (groups - tables.data()));
+        }
+    }
     for (const Required& r : required) {
         Table* table = findTable(tables, r.name);
         if (!table) {
@@ -232,6 +250,13 @@ Database::OpenResult Database::fromTables(const QString& path, std::vector<Table
         std::move(figureTexts), std::move(pools.pools), std::move(pools.problems)));
     if (Table* found = findTable(tables, schema::lineageTable))
         database->m_lineage = std::move(*found);
+    database->m_groupsIgnored = groupsIgnored;
+    if (Table* found = findTable(tables, schema::groupsTable)) {
+        database->m_groups = std::move(*found);
+        // At most one title per group, and groups are three characters: bounded whatever the
+        // table holds.
+        database->m_groupTitles = readGroupTitles(&*database->m_groups, false).titles;
+    }
     return std::shared_ptr<const Database>(std::move(database));
 }
 

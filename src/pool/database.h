@@ -4,6 +4,7 @@
 #include "poolperiod.h"
 #include "table.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -55,6 +56,12 @@ inline const QString explanationTextField = QStringLiteral("explanation");
 inline const QString explanationFingerprintField = QStringLiteral("fingerprint");
 inline const QStringList explanationsFields = {numberField, explanationTextField,
                                                explanationFingerprintField};
+// The title of each group of questions, as the pools print it before the group ("T5D",
+// "Ohm’s Law; Series and parallel circuits"); optional. See grouptitles.h.
+inline const QString groupsTable = QStringLiteral("Groups");
+inline const QString groupField = QStringLiteral("code");
+inline const QString groupTitleField = QStringLiteral("title");
+inline const QStringList groupsFields = {groupField, groupTitleField};
 // Where the learning of a question comes from when a pool took the place of another edition
 // (or of itself, with an errata); optional. Times are milliseconds since the epoch, UTC, as
 // text; 0 when unbounded. See lineage.h.
@@ -126,6 +133,15 @@ public:
     // Indexed by file name; null in a database made before figures had descriptions.
     const Table* figureTexts() const { return m_figureTexts ? &*m_figureTexts : nullptr; }
     const Table* lineage() const { return m_lineage ? &*m_lineage : nullptr; }
+    // Null in a database made before groups had titles.
+    const Table* groups() const { return m_groups ? &*m_groups : nullptr; }
+    // The title of a group ("T5D"); empty when the database gives none (or one it may not
+    // use: see readGroupTitles()).
+    QString groupTitle(QStringView group) const;
+    // Every title the database gives, by group.
+    const QHash<QString, QString>& groupTitles() const { return m_groupTitles; }
+    // Why a table of the Groups table's name is not read, if it is not: it lacks a field.
+    const std::optional<QString>& groupsIgnored() const { return m_groupsIgnored; }
     // The pools the database names, in its record order, one per element: the first row of
     // each element counts. Empty when it names none. A date that is no date, and both dates
     // of a period that ends before it begins, are unknown.
@@ -153,6 +169,9 @@ private:
     std::vector<PoolsRowProblem> m_poolsProblems;
     QList<QChar> m_classes;
     std::optional<Table> m_lineage;
+    std::optional<Table> m_groups;
+    QHash<QString, QString> m_groupTitles;
+    std::optional<QString> m_groupsIgnored;
 };
 
 enum class FileFormat { Missing, Unreadable, SQLite, Jet, AccessAccdb, Unknown };

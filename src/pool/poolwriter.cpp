@@ -7,6 +7,23 @@
 
 namespace pool {
 
+static_assert(kMaxValueBytes == sqlite::Connection::kUntrustedMaxValueBytes,
+              "the writer refuses what the reader refuses");
+
+std::optional<QString> valueTooLong(QStringView value)
+{
+    // Three bytes of UTF-8 at most for each UTF-16 code unit.
+    if (value.size() <= kMaxValueBytes / 3)
+        return std::nullopt;
+    const qsizetype bytes = value.toUtf8().size();
+    if (bytes <= kMaxValueBytes)
+        return std::nullopt;
+    return QStringLiteral("it has %1 bytes, more than the %2 a value of the question database "
+                          "may have")
+        .arg(bytes)
+        .arg(kMaxValueBytes);
+}
+
 namespace {
 using sqlite::Connection;
 using sqlite::Error;
@@ -47,7 +64,8 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
           createTable(schema::figuresTable, schema::figuresFields),
           createTable(schema::poolsTable, schema::poolsFields),
           createTable(schema::explanationsTable, schema::explanationsFields),
-          createTable(schema::figureTextsTable, schema::figureTextsFields)}) {
+          createTable(schema::figureTextsTable, schema::figureTextsFields),
+          createTable(schema::groupsTable, schema::groupsFields)}) {
         if (auto error = db.exec(create))
             return error;
     }
@@ -102,6 +120,14 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
             return error;
     }
 
+    Statement group = db.prepare(insertInto(schema::groupsTable, schema::groupsFields));
+    for (const GroupTitleRecord& record : contents.groups) {
+        group.bindText(1, record.group);
+        group.bindText(2, record.title);
+        if (auto error = group.run())
+            return error;
+    }
+
     Statement period = db.prepare(insertInto(schema::poolsTable, schema::poolsFields));
     for (const PoolPeriod& record : contents.pools) {
         period.bindText(1, QString(record.element));
@@ -129,10 +155,57 @@ std::optional<Error> write(Connection& db, const PoolContents& contents)
     }
     return transaction.commit();
 }
+
+// The first value of the contents that the program would refuse to read, with where it is.
+std::optional<QString> refusedValue(const PoolContents& contents)
+{
+    std::optional<QString> found;
+    const auto check = [&found](const QString& where, QStringView value) {
+        if (found)
+            return;
+        if (const auto reason = valueTooLong(value))
+            found = QStringLiteral("%1: %2").arg(where, *reason);
+    };
+    for (const QuestionRecord& record : contents.questions) {
+        const QString at = QStringLiteral("question \"%1\"").arg(record.number.left(40));
+        check(at + QStringLiteral(", its number"), record.number);
+        check(at + QStringLiteral(", its text"), record.question);
+        for (int k = 0; k < 4; ++k)
+            check(at + QStringLiteral(", answer %1").arg(QChar(u'A' + k)),
+                  record.answers[std::size_t(k)]);
+        check(at + QStringLiteral(", its hint"), record.hint);
+        check(at + QStringLiteral(", its explanation"), record.explanation);
+        check(at + QStringLiteral(", its explanation's fingerprint"),
+              record.explanationFingerprint);
+    }
+    for (const FigureRecord& record : contents.figures) {
+        for (const QString& value : {record.number, record.file, record.handling})
+            check(QStringLiteral("a figure of \"%1\"").arg(record.number.left(40)), value);
+    }
+    for (const FigureTextRecord& record : contents.figureTexts) {
+        check(QStringLiteral("the figure \"%1\"").arg(record.file.left(40)), record.file);
+        check(QStringLiteral("the description of \"%1\"").arg(record.file.left(40)),
+              record.description);
+    }
+    for (const PoolPeriod& period : contents.pools)
+        check(QStringLiteral("the title of pool %1").arg(period.element), period.title);
+    for (const GroupTitleRecord& record : contents.groups) {
+        check(QStringLiteral("a group"), record.group);
+        check(QStringLiteral("the title of group %1").arg(record.group.left(40)), record.title);
+    }
+    for (const LineageRecord& record : contents.lineage) {
+        for (const QString& value : {record.number, record.from.title, record.fromNumber})
+            check(QStringLiteral("a lineage record of \"%1\"").arg(record.number.left(40)), value);
+    }
+    return found;
+}
 } // namespace
 
 std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents)
 {
+    if (const auto refused = refusedValue(contents))
+        return QStringLiteral("cannot write the database (%1; the program would not read it)")
+            .arg(*refused);
     Connection::OpenResult opened = Connection::open(path);
     if (const auto* error = std::get_if<Error>(&opened))
         return QStringLiteral("cannot create the database (%1)").arg(error->message);

@@ -37,17 +37,33 @@ struct FigureTextRecord {
     QString description;
 };
 
+// A record of table Groups: the title of a group of questions.
+struct GroupTitleRecord {
+    QString group; // "T5D"
+    QString title;
+};
+
 struct PoolContents {
     std::vector<QuestionRecord> questions; // in record order
     std::vector<FigureRecord> figures = {};
     std::vector<PoolPeriod> pools = {};
     std::vector<FigureTextRecord> figureTexts = {};
     std::vector<LineageRecord> lineage = {};
+    std::vector<GroupTitleRecord> groups = {};
 };
 
+// The longest value, in bytes of UTF-8, that the program reads from a question database: it
+// refuses a database that holds a longer one.
+inline constexpr qsizetype kMaxValueBytes = qsizetype(1) << 20;
+
+// Why a value cannot go into a question database that the program reads, if it cannot: "it
+// has 3145728 bytes, more than the 1048576 a value of the question database may have".
+std::optional<QString> valueTooLong(QStringView value);
+
 // Writes a new SQLite question database with the tables of `schema` (pool, Hints, Figures,
-// Pools, Explanations, FigureTexts and Lineage) into `path`, which must not hold a database yet.
-// All of it is written, or the error text is returned.
+// Pools, Explanations, FigureTexts, Groups and Lineage) into `path`, which must not hold a database
+// yet. All of it is written, or the error text is returned; a value that the program would refuse
+// to read (valueTooLong) is refused before anything is written.
 std::optional<QString> writePoolDatabase(const QString& path, const PoolContents& contents);
 
 } // namespace pool

@@ -85,6 +85,13 @@ QString groupOf(const QString& number)
     return text::trimSpaces(number).left(3);
 }
 
+bool isGroup(QStringView text)
+{
+    const auto capital = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    return text.size() == 3 && capital(text[0]) && text[1] >= u'0' && text[1] <= u'9' &&
+           capital(text[2]);
+}
+
 int subelementRank(QChar digit)
 {
     if (digit == u'0')

@@ -44,6 +44,9 @@ QChar elementOf(const QString& number);
 QString subelementOf(const QString& number);
 // The group of a number: its first three characters ("T6A"), spaces around it removed.
 QString groupOf(const QString& number);
+// Whether a text is a group as the pools write it: a capital letter, a digit and a capital
+// letter ("T5D").
+bool isGroup(QStringView text);
 
 // Where a subelement digit stands in the official order: 1 to 9 first, then 0 (RF safety,
 // added last), then any other character.

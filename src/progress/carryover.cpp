@@ -45,7 +45,9 @@ Lineage routesOf(const pool::Database& database)
     Lineage lineage;
     // A number decides its pool in use: the numbers alone tell what is listed already.
     QSet<QString> restrictedNumbers;
-    for (const pool::LineageRecord& record : pool::lineageOf(database)) {
+    // A database may hold one route twice (as an older import wrote them): each answer counts
+    // once all the same.
+    for (const pool::LineageRecord& record : pool::mergedRoutes(pool::lineageOf(database))) {
         const PoolKey inUse = poolKeyFor(&database, record.number);
         if (!restrictedNumbers.contains(record.number)) {
             restrictedNumbers.insert(record.number);

@@ -451,6 +451,11 @@ bool Session::importPool()
     QStringList report;
     for (const poolimport::ImportedPool& imported : outcome.pools)
         report << poolimport::describeImport(imported).join(u'\n');
+    if (const QString kept = poolimport::describeKept(outcome); !kept.isEmpty())
+        report << kept;
+    // What was left out or is missing (a figure whose image could not be read) is told too.
+    if (const QString notes = outcome.problemsInWords(); !notes.isEmpty())
+        report << firstProblems(notes);
     m_dialogs.message(m_mainWindow, report.join(QStringLiteral("\n\n")));
     return true;
 }

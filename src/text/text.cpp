@@ -41,6 +41,41 @@ bool actsOnTerminal(char16_t c)
 }
 } // namespace
 
+namespace {
+bool isDirectionFormatting(char16_t c)
+{
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isUnsafeInText(char16_t c)
+{
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || isDirectionFormatting(c);
+}
+} // namespace
+
+std::optional<QChar> firstUnsafeCharacter(QStringView s)
+{
+    for (const QChar c : s) {
+        if (isUnsafeInText(c.unicode()))
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> unsafeCharacterProblem(QStringView s)
+{
+    const std::optional<QChar> found = firstUnsafeCharacter(s);
+    if (!found)
+        return std::nullopt;
+    return QStringLiteral("it holds the %1 character %2")
+        .arg(isDirectionFormatting(found->unicode()) ? QStringLiteral("direction-formatting")
+                                                     : QStringLiteral("control"),
+             escapeControlCharacters(QString(*found)));
+}
+
 QString escapeControlCharacters(const QString& s)
 {
     if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return actsOnTerminal(c.unicode()); }))

@@ -23,6 +23,16 @@ std::optional<double> toDouble(const QString& s);
 // For text from files and users on its way to a terminal.
 QString escapeControlCharacters(const QString& s);
 
+// The first character of the text that a window cannot show as plain text: a control
+// character (C0 but tab, line feed and carriage return; DEL; C1) or a bidirectional formatting
+// character, which reorders what is shown around it (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069). Nothing when the text has none. Text from files that holds one is refused.
+std::optional<QChar> firstUnsafeCharacter(QStringView s);
+
+// Why a text from a file is refused, if it holds such a character: "it holds the control
+// character \x07" or "it holds the direction-formatting character \u202e".
+std::optional<QString> unsafeCharacterProblem(QStringView s);
+
 // A word (a run of characters that are no white space) longer than this does not fit a line
 // of a narrow window.
 inline constexpr qsizetype kLongestUnbrokenWord = 40;

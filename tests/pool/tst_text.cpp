@@ -100,6 +100,43 @@ private slots:
         QCOMPARE(text::escapeControlCharacters(input), expected);
     }
 
+    // What text from a file may not hold: what a window would act on or reorder.
+    void unsafeCharacterProblem_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("problem"); // null for none
+        QTest::addRow("plain text") << "Ohm’s law: E = I × R; 1/4 λ, «quoted» §97.1" << QString();
+        QTest::addRow("line breaks and tabs") << "a\r\nb\tc\n" << QString();
+        QTest::addRow("right-to-left letters") << "\u05E9\u05DC\u05D5\u05DD" << QString();
+        QTest::addRow("BEL") << "ring\x07"
+                             << "it holds the control character \\x07";
+        QTest::addRow("ESC") << "\x1b[2Jx"
+                             << "it holds the control character \\x1b";
+        QTest::addRow("NUL") << QString(QChar(0)) + "x"
+                             << "it holds the control character \\x00";
+        QTest::addRow("DEL") << "a\x7f"
+                             << "it holds the control character \\x7f";
+        QTest::addRow("C1") << "a\u0085b"
+                            << "it holds the control character \\x85";
+        QTest::addRow("right-to-left override")
+            << "abc\u202Edef"
+            << "it holds the direction-formatting character \\u202e";
+        QTest::addRow("isolate") << "a\u2067b"
+                                 << "it holds the direction-formatting character \\u2067";
+        QTest::addRow("mark") << "a\u200Fb"
+                              << "it holds the direction-formatting character \\u200f";
+        QTest::addRow("the first one is named")
+            << "a\u202E\x07"
+            << "it holds the direction-formatting character \\u202e";
+    }
+    void unsafeCharacterProblem()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, problem);
+        QCOMPARE(text::unsafeCharacterProblem(input).value_or(QString()), problem);
+        QCOMPARE(text::firstUnsafeCharacter(input).has_value(), !problem.isNull());
+    }
+
     void withBreakOpportunities_data()
     {
         const QString ten = QStringLiteral("abcdefghij");

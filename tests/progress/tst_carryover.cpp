@@ -89,6 +89,7 @@ private slots:
     void studyReadsTheSameAnswers();
     void progressSaysWhatCarriedOver();
     void withoutLineageNothingChanges();
+    void aRouteHeldTwiceCountsEachAnswerOnce();
 };
 
 void CarryOverTest::historyCountsTheOldEditionForTheSameQuestions()
@@ -167,6 +168,41 @@ void CarryOverTest::withoutLineageNothingChanges()
     QCOMPARE(described(progress::withCarriedAnswers(history(), *database), 1),
              described(history(), 1));
     QVERIFY(progress::carryOversOf(*database).empty());
+}
+
+// A database that an earlier import wrote with one route twice (and one overlapping it): the
+// windows count each old answer once all the same.
+void CarryOverTest::aRouteHeldTwiceCountsEachAnswerOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    pool::PoolContents contents;
+    contents.questions = {question(QStringLiteral("G1A01"))};
+    contents.pools = {kNew};
+    contents.lineage = {
+        {QStringLiteral("G1A01"), kNew, QStringLiteral("G1A01"), 0, 0},
+        {QStringLiteral("G1A01"), kOld, QStringLiteral("G1A01"), 0, 0},
+        {QStringLiteral("G1A01"), kOld, QStringLiteral("G1A01"), 0, 0},
+        {QStringLiteral("G1A01"), kOld, QStringLiteral("G1A01"), 50, 150},
+    };
+    QVERIFY(!pool::writePoolDatabase(path, contents));
+    const auto database = fixtures::openDatabase(path);
+    QVERIFY(database);
+    History old;
+    old.pools = {PoolKey::of(kOld), PoolKey::of(kNew)};
+    old.answers = {answer(0, "G1A01", false, 100), answer(1, "G1A01", true, 200)};
+    QCOMPARE(described(progress::withCarriedAnswers(old, *database), 1),
+             (QStringList{"G1A01 0 100", "G1A01 1 200"}));
+    const auto studied =
+        progress::carriedAnswersOf(PoolKey::of(kNew), *database, [&](const PoolKey& pool) {
+            std::vector<progress::Store::PoolAnswer> of;
+            for (const History::Answer& a : old.answers) {
+                if (old.pools[std::size_t(a.pool)] == pool)
+                    of.push_back({a.question, a.correct, a.answeredAtMs});
+            }
+            return of;
+        });
+    QCOMPARE(studied.size(), std::size_t(2));
 }
 
 QTEST_GUILESS_MAIN(CarryOverTest)

@@ -79,6 +79,7 @@ private slots:
     void importReplacesTheClassAndTheWindowFollows();
     void cancelledDialogChangesNothing();
     void fileWithoutPoolIsTold();
+    void notesAreToldInPlainWords();
     void laterPoolInUseAsksFirst();
     void unwritableDataFolderIsTold();
     void progressCountsTheOldEdition();
@@ -97,7 +98,10 @@ void TestQuizImport::importedClassJoinsTheOthers()
     QCOMPARE(quiz.dialogs.fileCaptions, QStringList{QStringLiteral("Import Pool")});
     QCOMPARE(quiz.dialogs.messages.size(), 1);
     QCOMPARE(quiz.dialogs.messages.front(),
-             QStringLiteral("Extra 2024-2028, 2 questions, 0 figures, valid from 2024-07-01"));
+             QStringLiteral("Extra 2024-2028, 2 questions, 0 figures, valid 2024-07-01 to "
+                            "2028-06-30\n\nThe Technician 2026-2030 and General 2023-2027 pools "
+                            "in use are kept as they were, and so is your progress: every answer "
+                            "recorded stays."));
     for (const char* name : {"mnuExamTechnician", "mnuExamGeneral", "mnuExamExtra"})
         QVERIFY2(quiz.control<QAction>(name)->isEnabled(), name);
     QCOMPARE(quiz.window->database()->pool().rowCount(), 7);
@@ -119,7 +123,12 @@ void TestQuizImport::importReplacesTheClassAndTheWindowFollows()
     importing.trigger();
     QCOMPARE(quiz.dialogs.messages.size(), 1);
     QVERIFY2(quiz.dialogs.messages.front().startsWith(QStringLiteral(
-                 "General 2027-2031, 4 questions, 0 figures, valid from 2027-07-01\n")),
+                 "General 2027-2031, 4 questions, 0 figures, valid 2027-07-01 to 2031-06-30\n")),
+             qPrintable(quiz.dialogs.messages.front()));
+    QVERIFY2(quiz.dialogs.messages.front().contains(QStringLiteral(
+                 "\n\nThe Technician 2026-2030 pool in use is kept as it was, and so is your "
+                 "progress: every answer recorded stays, those given to the pool replaced "
+                 "included.")),
              qPrintable(quiz.dialogs.messages.front()));
     QVERIFY2(quiz.dialogs.messages.front().contains(
                  QStringLiteral("carried over from the 2023-2027 pool")),
@@ -166,6 +175,25 @@ void TestQuizImport::fileWithoutPoolIsTold()
         QVERIFY2(!quiz.dialogs.messages.front().contains(QLatin1String(commandLine)),
                  qPrintable(quiz.dialogs.messages.front()));
     QCOMPARE(quiz.window->database(), before);
+}
+
+// What the import noted (here a figure it has no image of) is told with the report, in the
+// window's words: no command-line option.
+void TestQuizImport::notesAreToldInPlainWords()
+{
+    Importing importing;
+    importing.start();
+    Quiz& quiz = importing.quiz;
+    importing.chosen(QStringLiteral("extra.txt"),
+                     "2024-2028 Extra Class\nEffective 7/01/2024 - 6/30/2028\n\nE6A01 (A)\n"
+                     "What is component 1 in figure E6-1?\nA. a diode\nB. b\nC. c\nD. d\n~~\n");
+    importing.trigger();
+    QCOMPARE(quiz.dialogs.messages.size(), 1);
+    const QString message = quiz.dialogs.messages.front();
+    QVERIFY2(message.endsWith(QStringLiteral("\n\nnote: no image for figure E6-1 (E6A01)")),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("--")), qPrintable(message));
+    QCOMPARE(quiz.window->database()->pool().rowCount(), 6);
 }
 
 void TestQuizImport::laterPoolInUseAsksFirst()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTest>
+#include <tuple>
 
 using namespace poolimport;
 
@@ -62,6 +63,10 @@ private slots:
     void titlesTooLongAreProblems();
     void exportWritesOnlyHeadingsThatReadBack_data();
     void exportWritesOnlyHeadingsThatReadBack();
+    void readsGroupTitles_data();
+    void readsGroupTitles();
+    void exportWritesGroupTitlesThatReadBack_data();
+    void exportWritesGroupTitlesThatReadBack();
     void periodWarnings_data();
     void periodWarnings();
     void officialPools_data();
@@ -575,6 +580,103 @@ void TestPoolText::exportWritesOnlyHeadingsThatReadBack()
     QCOMPARE(exported.skipped.front().message(), QStringLiteral("Vask2.mdb: ") + problem);
 }
 
+// Cases: text before a question of the group, and the titles read, as "GROUP|title".
+void TestPoolText::readsGroupTitles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addRow("as the Technician pool prints it")
+        << QStringLiteral("T5D Ohm\u2019s Law; Series and parallel circuits\n")
+        << QStringList{"T5D|Ohm\u2019s Law; Series and parallel circuits"};
+    QTest::addRow("with a dash, as the General pool prints it")
+        << QStringLiteral("G1A \u2013 General class control operator frequency privileges\n\n")
+        << QStringList{"G1A|General class control operator frequency privileges"};
+    QTest::addRow("wrapped onto a second and a third line")
+        << QStringLiteral("E3A Electromagnetic Waves: Earth-Moon-Earth (EME) communications;\n"
+                          "meteor scatter; auroral propagation; daily variation of\n"
+                          "ionospheric propagation; circular polarization\n"
+                          "E3B Transequatorial propagation\n\n")
+        << QStringList{"E3A|Electromagnetic Waves: Earth-Moon-Earth (EME) communications; meteor "
+                       "scatter; auroral propagation; daily variation of ionospheric propagation; "
+                       "circular polarization",
+                       "E3B|Transequatorial propagation"};
+    QTest::addRow("a word broken at its hyphen")
+        << QStringLiteral("E4C Receiver performance; SDR non-\nlinearity; attenuators\n")
+        << QStringList{"E4C|Receiver performance; SDR non-linearity; attenuators"};
+    // A page's header is no part of the title before it.
+    QTest::addRow("ended by a page header")
+        << QStringLiteral("G0B \u2013 Station safety: electrical shock\n"
+                          "      2023-2027 General Class\nFCC Element 3 Question Pool\n"
+                          "Effective 7/01/2023 \u2013 6/30/2027\n\n")
+        << QStringList{"G0B|Station safety: electrical shock"};
+    QTest::addRow("ended by a subelement")
+        << QStringLiteral("T1F Station identification\nSUBELEMENT T2 - OPERATING PROCEDURES\n")
+        << QStringList{"T1F|Station identification"};
+    QTest::addRow("the syllabus, then the group's own heading")
+        << QStringLiteral("T1F Station identification; Third-party communications\n\n"
+                          "T1F Station identification; Third party communications\n")
+        << QStringList{"T1F|Station identification; Third-party communications",
+                       "T1F|Station identification; Third party communications"};
+    QTest::addRow("a group without a title")
+        << QStringLiteral("T1A\nT1A \u2013\n") << QStringList{};
+    QTest::addRow("no group") << QStringLiteral("T1 Rules\nt1a rules\nT1AB rules\n")
+                              << QStringList{};
+}
+
+void TestPoolText::readsGroupTitles()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, groups);
+    const QString block = QStringLiteral("T1A01 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n");
+    // Before the first question, and after one.
+    for (const QString& whole : {text + block, block + text + block}) {
+        const ScanResult scan = scanPoolText(whole, QStringLiteral("pool.txt"));
+        QVERIFY(scan.problems.empty());
+        QCOMPARE(scan.questions.size(), whole.startsWith(block) ? size_t(2) : size_t(1));
+        QStringList read;
+        for (const GroupHeading& group : scan.groups)
+            read << group.group + u'|' + group.title;
+        QCOMPARE(read, groups);
+    }
+    // The source keeps the last, which stands before the group's questions.
+    SourceContents contents;
+    addHeadings(contents, scanPoolText(text + block, QStringLiteral("pool.txt")),
+                QStringLiteral("pool.txt"));
+    if (!groups.isEmpty())
+        QCOMPARE(contents.groupTitles.value(groups.back().section(u'|', 0, 0)),
+                 groups.back().section(u'|', 1));
+}
+
+void TestPoolText::exportWritesGroupTitlesThatReadBack_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("heading"); // before the block; empty for none
+    QTest::addColumn<QString>("problem");
+    QTest::addRow("plain") << QStringLiteral("Commission\u2019s rules; Interference")
+                           << QStringLiteral("T1A Commission\u2019s rules; Interference\n")
+                           << QString();
+    // The reader takes a dash after the group as the pools' separator.
+    QTest::addRow("a dash first") << QStringLiteral("- Rules") << QString()
+                                  << QStringLiteral("group T1A: its title would not read back; it "
+                                                    "is left out");
+}
+
+void TestPoolText::exportWritesGroupTitlesThatReadBack()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, heading);
+    QFETCH(QString, problem);
+    const ScanResult read = scanPoolText(kT1A01, QStringLiteral("Vask2.mdb"));
+    QCOMPARE(read.questions.size(), size_t(1));
+    const ExportResult exported = exportText(read.questions, {}, {{QStringLiteral("T1A"), title}});
+    QCOMPARE(exported.text, heading + kT1A01 + QStringLiteral("\n"));
+    QCOMPARE(exported.skipped.size(), size_t(problem.isEmpty() ? 0 : 1));
+    if (!problem.isEmpty())
+        QCOMPARE(exported.skipped.front().message(), QStringLiteral("Vask2.mdb: ") + problem);
+    const ScanResult again = scanPoolText(exported.text, {});
+    QCOMPARE(again.groups.size(), size_t(heading.isEmpty() ? 0 : 1));
+}
+
 // Cases: a pool's period and the day of the check, then the warning (empty for none).
 void TestPoolText::periodWarnings_data()
 {
@@ -784,6 +886,26 @@ void TestPoolText::explanationBlocks_data()
             << QStringLiteral("T1A01 0123456789abcdef\nIt is so: %1.\n").arg(QLatin1String(letter))
             << QStringList{} << QStringList{"x.txt:1: T1A01: \""};
     }
+    // What the question import refuses, an explanation may not hold either: the windows show
+    // it as it is.
+    for (const auto& [name, character, shown] :
+         {std::tuple{"BEL", QChar(0x07), "control character \\x07"},
+          std::tuple{"ESC", QChar(0x1b), "control character \\x1b"},
+          std::tuple{"NUL", QChar(0x00), "control character \\x00"},
+          std::tuple{"DEL", QChar(0x7f), "control character \\x7f"},
+          std::tuple{"right-to-left override", QChar(0x202e),
+                     "direction-formatting character \\u202e"}}) {
+        QTest::addRow("%s", name)
+            << QStringLiteral("T1A01 0123456789abcdef\nIt is so%1 here.\n\n"
+                              "T1A02 fedcba9876543210\nFine.\n")
+                   .arg(character)
+            << QStringList{"T1A02|Fine."}
+            << QStringList{QStringLiteral("x.txt:1: T1A01: the explanation cannot be kept: it "
+                                          "holds the %1")
+                               .arg(QLatin1String(shown))};
+    }
+    QTest::addRow("a tab inside a line") << QStringLiteral("T1A01 0123456789abcdef\nOne\ttwo.\n")
+                                         << QStringList{"T1A01|One\ttwo."} << QStringList{};
     QTest::addRow("words that only look like a letter reference")
         << QStringLiteral("T1A01 0123456789abcdef\nAn option Allows it; 97.5(a) and a choice "
                           "A-1 rating.\n")

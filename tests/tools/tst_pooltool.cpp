@@ -2,6 +2,7 @@
 // vorpella-pool as users run it: import, check and export, on files the tests make.
 #include "pool/database.h"
 #include "pool/explanation.h"
+#include "pool/questionnumber.h"
 #include "support/fixtures.h"
 #include "support/jetwriter.h"
 #include "support/pooltool.h"
@@ -87,6 +88,10 @@ private slots:
     void checkPeriods();
     void checkNamesPoolsRowsTheProgramDoesNotUse_data();
     void checkNamesPoolsRowsTheProgramDoesNotUse();
+    void checkNamesOverlappingRoutes();
+    void checkNamesGroupsTheProgramDoesNotUse_data();
+    void checkNamesGroupsTheProgramDoesNotUse();
+    void groupsTableOfAnotherKindIsLeftAlone();
     void relativeDataHomeIsIgnored();
     void exportWritesOfficialText();
     void importExportImportGivesTheSameDatabase();
@@ -567,6 +572,24 @@ void TestPoolTool::defaultDatabase()
         QCOMPARE(period->validTo, expected.to);
     }
 
+    // Every group has its title, as the pool prints it before the group's questions, the
+    // lines it wraps onto joined.
+    for (qsizetype row = 0; row < questions.rowCount(); ++row) {
+        const QString group = pool::groupOf(questions.value(row, 0));
+        QVERIFY2(!db->groupTitle(group).isEmpty(), qPrintable(group));
+    }
+    QCOMPARE(db->groupTitle(u"T5D"),
+             QStringLiteral("Ohm\u2019s Law; Series and parallel circuits"));
+    QCOMPARE(db->groupTitle(u"G1A"),
+             QStringLiteral("General class control operator frequency privileges; primary and "
+                            "secondary allocations"));
+    QCOMPARE(db->groupTitle(u"E3A"),
+             QStringLiteral("Electromagnetic Waves and Specialized Propagation: Earth-Moon-Earth "
+                            "(EME) communications; meteor scatter; microwave tropospheric and "
+                            "scatter propagation; auroral propagation; daily variation of "
+                            "ionospheric propagation; circular polarization"));
+    QCOMPARE(db->groupTitle(u"T9Z"), QString());
+
     // Every question that names a figure has a row whose image is readable and fits the
     // picture window's image area.
     const QRegularExpression names(QStringLiteral(R"([Ff]igure ([TGE]\d?-\d+))"));
@@ -859,6 +882,113 @@ void TestPoolTool::checkNamesPoolsRowsTheProgramDoesNotUse()
     }
 }
 
+// A Lineage table through which one answer counts twice for a question, as an import of an
+// older edition and of the current one again wrote it, is named record by record.
+void TestPoolTool::checkNamesOverlappingRoutes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("G1A02"), 1)});
+    fixtures::execSql(
+        path,
+        QStringLiteral("CREATE TABLE Lineage (GNumber TEXT, fromTitle TEXT, fromValidFrom TEXT, "
+                       "fromValidTo TEXT, fromNumber TEXT, since TEXT, until TEXT);"
+                       "INSERT INTO Lineage VALUES "
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A02', '0', '0'),"
+                       "('G1A02', '', '', '', 'G1A02', '0', '0'),"
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A02', '0', '0'),"
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A05', '0', '1800000000000'),"
+                       "('G1A02', '2023-2027 General Class Question Pool', '2023-07-01', "
+                       "'2027-06-30', 'G1A05', '1800000000000', '0');"));
+    const Run run = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(
+                 QStringLiteral("Vask2.mdb: Lineage record 3 (G1A02): the answers to G1A02 of "
+                                "2023-2027 General Class Question Pool count for it through "
+                                "record 1 already, in a span that overlaps this one's: they "
+                                "would count twice\n")),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("; 1 problem(s) found\n")), qPrintable(run.out));
+}
+
+void TestPoolTool::checkNamesGroupsTheProgramDoesNotUse_data()
+{
+    QTest::addColumn<QString>("rows"); // of table Groups, after ('T1A', 'Rules')
+    QTest::addColumn<QString>("finding");
+    QTest::addRow("a title too long")
+        << QStringLiteral("('T1B', '%1')").arg(QString(501, u'x'))
+        << "Groups record 2 (T1B): the title has 501 characters, more than the 500 a group's "
+           "title may have; it is not used";
+    QTest::addRow("a control character")
+        << "('T1B', 'Bands' || char(27) || '[2J')"
+        << "Groups record 2 (T1B): the title holds the control character \\x1b; it is not used";
+    QTest::addRow("a line break") << "('T1B', 'Bands' || char(10) || 'and modes')"
+                                  << "Groups record 2 (T1B): the title holds the control "
+                                     "character \\x0a; it is not used";
+    QTest::addRow("a direction override")
+        << "('T1B', 'Bands ' || char(8238) || 'sedom')"
+        << "Groups record 2 (T1B): the title: it holds the direction-formatting character "
+           "\\u202e; it is not used";
+    QTest::addRow("no title") << "('T1B', '  ')"
+                              << "Groups record 2 (T1B): the title is empty; it is not used";
+    QTest::addRow("no group") << "('Rules', 'Rules')"
+                              << "Groups record 2 (Rules): \"Rules\" is no group such as T5D; "
+                                 "the row is not used";
+    QTest::addRow("a second row") << "('T1A', 'Other rules')"
+                                  << "Groups record 2 (T1A): record 1 names the group already, "
+                                     "and the first counts; this row is not used";
+    QTest::addRow("a group without questions")
+        << "('T9Z', 'Nothing')"
+        << "Groups record 2 (T9Z): no question is of this group";
+}
+
+// A table of that name that is not the program's (an old database's own) is left alone: the
+// database is read as before, and check says why the table is not used.
+void TestPoolTool::groupsTableOfAnotherKindIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 1)});
+    fixtures::execSql(path, QStringLiteral("CREATE TABLE Groups (name TEXT, members TEXT);"
+                                           "INSERT INTO Groups VALUES ('T1A', 'Rules');"));
+    auto db = openPool(path);
+    QVERIFY(db);
+    QCOMPARE(db->pool().rowCount(), 1);
+    QCOMPARE(db->groupTitle(u"T1A"), QString());
+    const Run run = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("Vask2.mdb: table \"Groups\" has no field \"code\"; "
+                                             "its rows are not used\n")),
+             qPrintable(run.out));
+}
+
+// Each row of the Groups table that the program does not use as it stands, or that names a
+// group without questions, is named; the program shows the titles it can use.
+void TestPoolTool::checkNamesGroupsTheProgramDoesNotUse()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vask2.mdb"));
+    fixtures::writeSqlitePool(path, {fixtures::poolRow(QStringLiteral("T1A01"), 1),
+                                     fixtures::poolRow(QStringLiteral("T1B01"), 2)});
+    fixtures::execSql(path, QStringLiteral("CREATE TABLE Groups (code TEXT, title TEXT);"
+                                           "INSERT INTO Groups VALUES ('T1A', 'Rules'), %1;")
+                                .arg(rows));
+    const Run run = runTool({QStringLiteral("check")}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.split(u'\n').contains(QStringLiteral("Vask2.mdb: ") + finding),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("; 1 problem(s) found\n")), qPrintable(run.out));
+    auto db = openPool(path);
+    QVERIFY(db);
+    QCOMPARE(db->groupTitle(u"T1A"), QStringLiteral("Rules"));
+    QCOMPARE(db->groupTitle(u"T1B"), QString());
+}
+
 // vorpella-pool finds the user's data folder as vorpella does: a relative XDG_DATA_HOME is
 // ignored.
 void TestPoolTool::relativeDataHomeIsIgnored()
@@ -940,6 +1070,9 @@ void TestPoolTool::importExportImportGivesTheSameDatabase()
     QCOMPARE(tableRows(&two->pool()), tableRows(&one->pool()));
     QCOMPARE(tableRows(&two->hints()), tableRows(&one->hints()));
     QCOMPARE(tableRows(two->figures()), tableRows(one->figures()));
+    // The groups' titles too, all 120 of them.
+    QCOMPARE(one->groups()->rowCount(), 35 + 35 + 50);
+    QCOMPARE(tableRows(two->groups()), tableRows(one->groups()));
     QCOMPARE(one->pools().size(), size_t(3));
     QCOMPARE(two->pools().size(), one->pools().size());
     for (size_t i = 0; i < one->pools().size(); ++i) {
