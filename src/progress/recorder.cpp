@@ -97,8 +97,14 @@ void Recorder::run()
     std::unique_lock lock(m_mutex);
     for (;;) {
         const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
+        // The next moment something is due without a job: a retry, or a share.
+        std::optional<Clock::time_point> wakeAt;
         if (m_delay)
-            m_wake.wait_until(lock, m_retryAt, ready);
+            wakeAt = m_retryAt;
+        else if (m_shareDue)
+            wakeAt = m_shareAt;
+        if (wakeAt)
+            m_wake.wait_until(lock, Clock::now() + (*wakeAt - m_now()), ready);
         else
             m_wake.wait(lock, ready);
         std::deque<Job> jobs;
@@ -106,8 +112,6 @@ void Recorder::run()
         const bool stopping = m_stopping;
         lock.unlock();
         process(jobs);
-        if (m_shareDue && !m_delay)
-            shareWithSyncFolder();
         if (stopping && m_delay) {
             // The last try before the program ends waits for a lock as long as any copy does.
             m_busyTimeoutMs = kDefaultBusyTimeoutMs;
@@ -117,6 +121,10 @@ void Recorder::run()
         } else if (retryIsDue()) {
             writeWaiting();
         }
+        // What was written reaches the sync folder a moment after the first write not yet
+        // shared, so that answers given in a row go in one append; at once as the program ends.
+        if (m_shareDue && !m_delay && (stopping || m_now() >= m_shareAt))
+            shareWithSyncFolder();
         lock.lock();
         if (stopping && m_jobs.empty())
             break;
@@ -218,6 +226,7 @@ bool Recorder::openStore()
     startSync();
     // What an earlier run recorded and could not share goes now.
     m_shareDue = m_sync.has_value();
+    m_shareAt = m_now();
     for (const SetAsideFile& file : setAsideFilesWithNews(*m_store, m_folder))
         emit setAsideFound(file.path, file.movedAt, file.counts.answersNew, file.counts.examsNew);
     return true;
@@ -262,21 +271,24 @@ void Recorder::writeWaiting()
         } else {
             wrote();
             // Answers and exams go to the sync folder; settings stay on this computer.
-            m_shareDue = shared && m_sync.has_value();
+            if (shared && m_sync && !m_shareDue) {
+                m_shareDue = true;
+                m_shareAt = m_now() + kShareAfter;
+            }
         }
     }
 }
 
 bool Recorder::retryIsDue() const
 {
-    return !m_delay || Clock::now() >= m_retryAt;
+    return !m_delay || m_now() >= m_retryAt;
 }
 
 void Recorder::postpone(const Fault& fault)
 {
     m_retryPause = m_delay ? std::min(m_retryPause * 2, kLastRetry) : kFirstRetry;
     m_delay = fault;
-    m_retryAt = Clock::now() + m_retryPause;
+    m_retryAt = m_now() + m_retryPause;
     if (!m_delayTold) {
         m_delayTold = true;
         tell(fault);

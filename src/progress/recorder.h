@@ -76,6 +76,13 @@ public:
 
     // How long the folder stays still after a change before it is read.
     static constexpr std::chrono::milliseconds kSyncSettle{500};
+    // How long after a write the sync folder is given it: answers given in a row go in one
+    // append, and each is in the folder within seconds.
+    static constexpr std::chrono::milliseconds kShareAfter{2000};
+    // The clock the recorder's pauses are counted on; a test sets one it moves. Set before
+    // start().
+    using Clock = std::chrono::steady_clock;
+    void setClock(std::function<Clock::time_point()> now) { m_now = std::move(now); }
     // Shares progress through the folder from now on, keeping the choice in the store
     // ("sync.folder"); the empty text stops sharing. Its files are read at once.
     void setSyncFolder(QString folder);
@@ -102,7 +109,6 @@ signals:
     void setAsideFound(const QString& path, const QDateTime& movedAt, qint64 answers, qint64 exams);
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Task {
         const Work* work = nullptr;
         std::optional<Fault>* result = nullptr;
@@ -174,6 +180,8 @@ private:
     bool m_faultSinceWrite = false;
     std::optional<SyncFolder> m_sync;
     bool m_shareDue = false;
+    Clock::time_point m_shareAt;
+    std::function<Clock::time_point()> m_now = [] { return Clock::now(); };
     // The name of this computer's file in the sync folder, once known (under m_mutex).
     QString m_ownSyncFile;
     bool m_syncTroubleTold = false;

@@ -96,6 +96,7 @@ private slots:
     void ownFileThatIsNoFile();
     void overlongLineIsPassedOnce();
     void manyUnreadableFilesAreToldInShort();
+    void answersReachTheFolderWithinSeconds();
 };
 
 void SyncFolderTest::twoComputersShareEverythingOnce()
@@ -577,6 +578,51 @@ void SyncFolderTest::manyUnreadableFilesAreToldInShort()
     const QStringList lines = trouble.at(0).at(0).toString().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + 8 + 1);
     QCOMPARE(lines.back(), QStringLiteral("\u2026 and 22 more"));
+}
+
+void SyncFolderTest::answersReachTheFolderWithinSeconds()
+{
+    QTemporaryDir folder;
+    QTemporaryDir data;
+    // The recorder's pauses on a clock the test moves.
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    const auto moved = [now] {
+        return progress::Recorder::Clock::time_point(std::chrono::milliseconds(now->load()));
+    };
+    const auto own = [&] {
+        const QStringList files =
+            QDir(folder.path()).entryList({QStringLiteral("vorpella-progress-*.jsonl")});
+        return files.isEmpty() ? std::size_t(0)
+                               : answerLineIds(folder.filePath(files.front())).size();
+    };
+    // A read through the recorder comes after what its thread did with the jobs before it,
+    // the share that a batch leads to included: the second read waits for the first's.
+    const auto settle = [](progress::Recorder& recorder) {
+        for (int i = 0; i < 2; ++i)
+            recorder.withStore([](Store&) { return std::optional<Fault>(); });
+    };
+    {
+        progress::Recorder recorder(data.path());
+        recorder.setClock(moved);
+        recorder.start();
+        recorder.setSyncFolder(folder.path());
+        settle(recorder);
+        for (int i = 0; i < 3; ++i) {
+            recorder.record(answer(technician2026(), QStringLiteral("T5A0%1").arg(i + 1), true, i));
+            settle(recorder);
+            now->fetch_add(500);
+        }
+        // Written, and not yet in the folder: the three go in one append.
+        QCOMPARE(own(), std::size_t(0));
+        now->fetch_add(1000);
+        settle(recorder);
+        QCOMPARE(own(), std::size_t(3));
+        // The last ones go as the program ends, without waiting.
+        recorder.record(answer(technician2026(), QStringLiteral("T5A04"), false, 10));
+        settle(recorder);
+        QCOMPARE(own(), std::size_t(3));
+    }
+    QCOMPARE(own(), std::size_t(4));
 }
 
 QTEST_GUILESS_MAIN(SyncFolderTest)
