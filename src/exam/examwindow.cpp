@@ -5,6 +5,7 @@
 #include "pool/database.h"
 #include "pool/explanation.h"
 #include "questionpanel/questionpanel.h"
+#include "text/text.h"
 #include "window/answerbutton.h"
 #include "window/dialogs.h"
 #include "window/labels.h"
@@ -408,10 +409,10 @@ bool frmExam::finishExam()
     }
     if (const int unanswered = m_exam->unansweredCount(); unanswered > 0) {
         const QString question =
-            QStringLiteral("%1 of the %2 questions %3 not answered; they count as wrong.\n\n"
+            QStringLiteral("%1 of the %2 %3 not answered; they count as wrong.\n\n"
                            "Finish the exam now?")
                 .arg(unanswered)
-                .arg(m_exam->questionCount())
+                .arg(text::counted(m_exam->questionCount(), u"question", u"questions"))
                 .arg(unanswered == 1 ? QStringLiteral("is") : QStringLiteral("are"));
         if (!m_dialogs.ask(this, question))
             return false;
@@ -470,9 +471,7 @@ void frmExam::showResult()
                              "the buttons.")
             : QStringLiteral("%1 to review. Tab leads to the score by subelement, the questions "
                              "to review and the buttons.")
-                  .arg(m_review->count() == 1
-                           ? QStringLiteral("1 question")
-                           : QStringLiteral("%1 questions").arg(m_review->count())));
+                  .arg(text::counted(m_review->count(), u"question", u"questions")));
     m_pages->setCurrentWidget(m_resultPage);
     m_verdict->setFocus();
 }
@@ -514,11 +513,8 @@ void frmExam::studyMissed()
     const QString day = QLocale(QLocale::English, QLocale::UnitedStates)
                             .toString(m_finishedAt.date(), QStringLiteral("d MMMM"));
     emit studyRequested(numbers,
-                        numbers.size() == 1
-                            ? QStringLiteral("1 question you missed in the exam of %1").arg(day)
-                            : QStringLiteral("%1 questions you missed in the exam of %2")
-                                  .arg(numbers.size())
-                                  .arg(day));
+                        QStringLiteral("%1 you missed in the exam of %2")
+                            .arg(text::counted(numbers.size(), u"question", u"questions"), day));
 }
 
 bool frmExam::isUnfinished() const

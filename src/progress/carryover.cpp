@@ -6,6 +6,7 @@
 #include "pool/question.h"
 #include "pool/questionnumber.h"
 #include "readiness.h"
+#include "text/text.h"
 
 #include <QHash>
 #include <QSet>
@@ -206,11 +207,12 @@ QString carryOverText(const CarryOver& carryOver)
         years = QStringLiteral("%1\u2013%2")
                     .arg(carryOver.from.validFrom.year())
                     .arg(carryOver.from.validTo.year());
-    return QStringLiteral("%1 of %2 %3 questions carried over from the %4 pool")
+    const QString element = elementName(carryOver.element);
+    return QStringLiteral("%1 of %2 carried over from the %3 pool")
         .arg(carryOver.carried)
-        .arg(carryOver.questions)
-        .arg(elementName(carryOver.element))
-        .arg(years.isEmpty() ? QStringLiteral("earlier") : years);
+        .arg(text::counted(carryOver.questions, element + QStringLiteral(" question"),
+                           element + QStringLiteral(" questions")),
+             years.isEmpty() ? QStringLiteral("earlier") : years);
 }
 
 } // namespace progress

@@ -356,10 +356,11 @@ void frmProgress::showFigures()
     int answered = 0;
     for (const progress::History::Answer& answer : m_history.answers)
         answered += m_pools.contains(answer.pool) ? 1 : 0;
-    m_summary->setText(QStringLiteral("%1 answers, %2 practice exams, %3 weak questions")
-                           .arg(answered)
-                           .arg(m_exams.size())
-                           .arg(m_weak.size()));
+    m_summary->setText(
+        QStringList{text::counted(answered, u"answer", u"answers"),
+                    text::counted(qint64(m_exams.size()), u"practice exam", u"practice exams"),
+                    text::counted(qint64(m_weak.size()), u"weak question", u"weak questions")}
+            .join(QStringLiteral(", ")));
     showScoreChart(m_exams);
     showWeakQuestions();
     m_studyThese->setEnabled(inUse && !m_weak.empty());
@@ -773,12 +774,11 @@ void frmProgress::studyWeak()
         if (pool::elementOf(question.number) == element)
             numbers << question.number;
     }
-    emit studyRequested(numbers,
-                        numbers.size() == 1
-                            ? QStringLiteral("1 weak %1 question").arg(pool::elementName(element))
-                            : QStringLiteral("%1 weak %2 questions")
-                                  .arg(numbers.size())
-                                  .arg(pool::elementName(element)));
+    emit studyRequested(
+        numbers,
+        text::counted(numbers.size(),
+                      QStringLiteral("weak %1 question").arg(pool::elementName(element)),
+                      QStringLiteral("weak %1 questions").arg(pool::elementName(element))));
 }
 
 void frmProgress::studyNextGroups()

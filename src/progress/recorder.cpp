@@ -251,7 +251,8 @@ void Recorder::writeWaiting()
             }
             written = batch.size();
             fault = m_store->addAnswers(batch);
-            lost = QStringLiteral("%1 answers were not recorded").arg(batch.size());
+            lost = QStringLiteral("%1 not recorded")
+                       .arg(text::counted(qint64(batch.size()), u"answer was", u"answers were"));
         } else if (const auto* exam = std::get_if<ExamRecord>(&m_waiting.front())) {
             fault = m_store->addExam(*exam);
             lost = QStringLiteral("The exam was not recorded");

@@ -11,6 +11,7 @@
 #include "progress/learnerfits.h"
 #include "progress/recorder.h"
 #include "questionpanel/questionpanel.h"
+#include "text/text.h"
 #include "window/answerbutton.h"
 #include "window/labels.h"
 #include "window/programicon.h"
@@ -496,15 +497,14 @@ void frmStudy::rebuildSubelements()
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         button->setCheckable(true);
-        button->setToolTip(QStringLiteral("%1 questions. A click studies only this subelement; "
+        button->setToolTip(QStringLiteral("%1. A click studies only this subelement; "
                                           "Ctrl and a click adds or removes it.")
-                               .arg(count));
+                               .arg(text::counted(count, u"question", u"questions")));
+        const QString questions = text::counted(count, u"question", u"questions");
         button->setAccessibleName(
             topic.isEmpty()
-                ? QStringLiteral("Subelement %1, %2 questions").arg(subelement).arg(count)
-                : QStringLiteral("Subelement %1, %2, %3 questions")
-                      .arg(subelement, topic)
-                      .arg(count));
+                ? QStringLiteral("Subelement %1, %2").arg(subelement, questions)
+                : QStringLiteral("Subelement %1, %2, %3").arg(subelement, topic, questions));
         connect(button, &QToolButton::clicked, this, [this, button] { subelementClicked(button); });
         const int place = int(m_subelementButtons.size());
         grid->addWidget(button, place / kColumns, place % kColumns);

@@ -187,6 +187,22 @@ private slots:
         QTest::addRow("surrogate pair whole") << "ab\U0001F600cd" << 4 << "ab\u2026";
         QTest::addRow("combining mark whole") << "abe\u0301cd" << 4 << "ab\u2026";
     }
+    void counted_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("none") << qint64(0) << "0 weak questions";
+        QTest::addRow("one") << qint64(1) << "1 weak question";
+        QTest::addRow("two") << qint64(2) << "2 weak questions";
+        QTest::addRow("minus one") << qint64(-1) << "-1 weak questions";
+        QTest::addRow("eleven") << qint64(11) << "11 weak questions";
+    }
+    void counted()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        QCOMPARE(text::counted(count, u"weak question", u"weak questions"), expected);
+    }
     void elided()
     {
         QFETCH(QString, input);

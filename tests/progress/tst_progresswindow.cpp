@@ -158,6 +158,8 @@ void ProgressWindowTest::showsThePoolInUse()
     ProgressFixture f;
     f.start();
     QCOMPARE(f.control<QComboBox>("progressPool")->currentText(), QStringLiteral("Pools in use"));
+    QCOMPARE(f.control<QLabel>("progressSummary")->text(),
+             QStringLiteral("6 answers, 1 practice exam, 2 weak questions"));
     QCOMPARE(f.column("progressWeak", 0), (QStringList{"T1A02", "T2B01"}));
     QCOMPARE(f.column("progressWeak", 3), (QStringList{"1", "1"}));
     QCOMPARE(f.column("progressExams", 2), (QStringList{"1 of 2 (pass mark 2)"}));
@@ -215,6 +217,8 @@ void ProgressWindowTest::olderPoolIsShownApart()
     QCOMPARE(pools->count(), 2);
     QCOMPARE(pools->itemText(1), technician2022().title);
     f.window->choosePool(1);
+    QCOMPARE(f.control<QLabel>("progressSummary")->text(),
+             QStringLiteral("1 answer, 0 practice exams, 1 weak question"));
     QCOMPARE(f.column("progressWeak", 0), (QStringList{"T2B01"}));
     QCOMPARE(f.column("progressExams", 0), QStringList());
     // Its questions are not those of the quiz window: nothing goes there.
