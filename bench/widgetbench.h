@@ -21,6 +21,7 @@ public:
     void message(QWidget*, const QString&) override {}
     QString input(QWidget*, const QString&) override { return {}; }
     bool ask(QWidget*, const QString&) override { return m_answer; }
+    int choose(QWidget*, const QString&, const QStringList&) override { return m_answer ? 0 : -1; }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString folderName(QWidget*, const QString&, const QString&) override { return {}; }

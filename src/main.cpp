@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "text/text.h"
 #include "window/dialogs.h"
+#include "window/events.h"
 #include "window/programicon.h"
 #include "window/random.h"
 #include "window/startup.h"
@@ -111,6 +112,8 @@ int main(int argc, char* argv[])
                 << "first question:" << text::escapeControlCharacters(number->text())
                 << text::escapeControlCharacters(question->text());
     });
+    // A logout's SIGTERM ends the program as File, Exit does, keeping what is under way.
+    window::endOnTerminationSignals();
     quiz.show();
     return app.exec();
 }

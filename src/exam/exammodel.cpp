@@ -5,6 +5,10 @@
 #include "pool/questionnumber.h"
 #include "text/text.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
 
 namespace exam {
@@ -73,6 +77,120 @@ Exam::Exam(QChar element, std::vector<Question> questions)
     , m_questions(std::move(questions))
     , m_answers(m_questions.size(), 0)
 {
+}
+
+Exam::Exam(const KeptExam& kept, std::vector<Question> questions)
+    : Exam(kept.element, std::move(questions))
+{
+    for (std::size_t i = 0; i < m_answers.size() && i < kept.answers.size(); ++i)
+        m_answers[i] = kept.answers[i];
+    goTo(kept.current);
+}
+
+KeptExam Exam::kept(const QDateTime& startedAt) const
+{
+    return {m_element, numbers(), m_answers, m_current, startedAt.toUTC()};
+}
+
+QString keptExamSetting(QChar element)
+{
+    return QStringLiteral("exam.unfinished.") + element;
+}
+
+int KeptExam::answeredCount() const
+{
+    return int(answers.size()) - int(std::count(answers.begin(), answers.end(), 0));
+}
+
+QString keptExamText(const KeptExam& kept)
+{
+    QJsonArray answers;
+    for (int answer : kept.answers)
+        answers.append(answer);
+    const QJsonObject object{{QStringLiteral("element"), QString(kept.element)},
+                             {QStringLiteral("numbers"), QJsonArray::fromStringList(kept.numbers)},
+                             {QStringLiteral("answers"), answers},
+                             {QStringLiteral("current"), kept.current},
+                             {QStringLiteral("started"), kept.startedAt.toMSecsSinceEpoch()}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<KeptExam> keptExamFrom(const QString& text)
+{
+    // A kept exam is a few hundred bytes; anything far longer is not one.
+    constexpr qsizetype kLongest = 16 * 1024;
+    constexpr qsizetype kMostQuestions = 50;
+    if (text.isEmpty() || text.size() > kLongest)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject object = document.object();
+    const QString element = object.value(u"element").toString();
+    const QJsonArray numbers = object.value(u"numbers").toArray();
+    const QJsonArray answers = object.value(u"answers").toArray();
+    const QJsonValue current = object.value(u"current");
+    const QJsonValue started = object.value(u"started");
+    if (!document.isObject() || element.size() != 1 || numbers.isEmpty() ||
+        numbers.size() > kMostQuestions || answers.size() != numbers.size() ||
+        !current.isDouble() || !started.isDouble())
+        return std::nullopt;
+    KeptExam kept;
+    kept.element = element.front();
+    for (const QJsonValue& number : numbers) {
+        const QString value = number.toString();
+        if (!number.isString() || pool::elementOf(value) != kept.element || value.size() > 16)
+            return std::nullopt;
+        kept.numbers << value;
+    }
+    for (const QJsonValue& answer : answers) {
+        const int value = answer.toInt(-1);
+        if (!answer.isDouble() || value < 0 || value > 4)
+            return std::nullopt;
+        kept.answers.push_back(value);
+    }
+    kept.current = current.toInt(-1);
+    if (kept.current < 0 || kept.current >= numbers.size())
+        return std::nullopt;
+    kept.startedAt = QDateTime::fromMSecsSinceEpoch(qint64(started.toDouble()), Qt::UTC);
+    if (!kept.startedAt.isValid())
+        return std::nullopt;
+    return kept;
+}
+
+std::optional<std::vector<Question>> questionsOf(const KeptExam& kept, const pool::Table& pool)
+{
+    const pool::QuestionColumns columns(pool);
+    if (!columns.complete())
+        return std::nullopt;
+    std::map<QString, qsizetype> rows;
+    for (qsizetype row = 0; row < pool.rowCount(); ++row) {
+        if (const std::optional<QString> number =
+                pool::usableNumber(pool, columns, row, kept.element))
+            rows.try_emplace(*number, row);
+    }
+    std::vector<Question> questions;
+    for (const QString& number : kept.numbers) {
+        const auto found = rows.find(number);
+        if (found == rows.end())
+            return std::nullopt;
+        questions.push_back(pool::questionAt(pool, columns, found->second));
+    }
+    return questions;
+}
+
+QString keptExamDescription(const KeptExam& kept, const QDateTime& now)
+{
+    const QDateTime started = kept.startedAt.toOffsetFromUtc(now.offsetFromUtc());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString when = started.date() == now.date()
+                             ? QStringLiteral("today at %1")
+                                   .arg(english.toString(started.time(), QStringLiteral("HH:mm")))
+                             : QStringLiteral("on %1 at %2")
+                                   .arg(english.toString(started.date(), QStringLiteral("d MMMM")),
+                                        english.toString(started.time(), QStringLiteral("HH:mm")));
+    return QStringLiteral("the %1 exam you started %2, %3 of %4 answered")
+        .arg(pool::elementName(kept.element), when)
+        .arg(kept.answeredCount())
+        .arg(kept.numbers.size());
 }
 
 QStringList Exam::numbers() const

@@ -74,9 +74,26 @@ struct ExamRecord {
     Score score;
 };
 
+// An exam under way as the progress store keeps it between runs: its draw, the answers given
+// so far and where the learner was, so that a closed window, the end of the program or a
+// logout loses nothing.
+struct KeptExam {
+    QChar element;
+    QStringList numbers;
+    std::vector<int> answers; // 0 to 4, one per number
+    int current = 0;
+    QDateTime startedAt; // UTC
+    int answeredCount() const;
+    friend bool operator==(const KeptExam&, const KeptExam&) = default;
+};
+
 class Exam {
 public:
     Exam(QChar element, std::vector<Question> questions);
+    // An exam taken up again where the learner left it.
+    Exam(const KeptExam& kept, std::vector<Question> questions);
+    // The exam as it stands, to keep.
+    KeptExam kept(const QDateTime& startedAt) const;
 
     QChar element() const { return m_element; }
     int questionCount() const { return int(m_questions.size()); }
@@ -116,6 +133,21 @@ private:
     int m_current = 0;
     bool m_finished = false;
 };
+
+// The name under which the progress store keeps the class's exam under way; empty for none.
+QString keptExamSetting(QChar element);
+
+// One line of JSON, and back; nothing for text that is no kept exam of a size an exam has (it
+// comes from a file, and another computer may have written it).
+QString keptExamText(const KeptExam& kept);
+std::optional<KeptExam> keptExamFrom(const QString& text);
+
+// The kept exam's questions from the question database: nothing when one of them is no longer
+// there, or can no longer be scored (another pool was imported meanwhile).
+std::optional<std::vector<Question>> questionsOf(const KeptExam& kept, const pool::Table& pool);
+
+// "the Technician exam you started on 14 December at 14:05, 10 of 35 answered".
+QString keptExamDescription(const KeptExam& kept, const QDateTime& now);
 
 // The window caption: "Technician practice exam, 2026-2030 pool", or without the pool
 // part when its period is unknown.

@@ -75,7 +75,36 @@ frmExam::frmExam(window::Dialogs& dialogs, window::RandomSource& random,
     startExam();
 }
 
+frmExam::frmExam(window::Dialogs& dialogs, window::RandomSource& random,
+                 std::shared_ptr<const pool::Database> database, const exam::KeptExam& kept,
+                 std::vector<exam::Question> questions, exam::DrawHistory& history, Clock clock,
+                 QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_dialogs(dialogs)
+    , m_random(random)
+    , m_database(std::move(database))
+    , m_element(kept.element)
+    , m_history(history)
+    , m_clock(std::move(clock))
+{
+    window::prepareSecondaryWindow(this, QStringLiteral("frmExam"),
+                                   exam::examCaption(m_element, m_database->poolOf(m_element)));
+    setWindowIcon(window::programIcon());
+    createControls();
+    createKeys();
+    m_exam = std::make_unique<exam::Exam>(kept, std::move(questions));
+    m_startedAt = kept.startedAt;
+    m_history.remember(m_element, m_exam->numbers());
+    showExam();
+}
+
 frmExam::~frmExam() = default;
+
+void frmExam::keep()
+{
+    if (!m_exam->isFinished() && m_exam->questionCount() > 0)
+        emit examKept(m_exam->kept(m_startedAt));
+}
 
 void frmExam::createControls()
 {
@@ -252,7 +281,14 @@ void frmExam::startExam()
         m_database->pool(), m_element, [this] { return m_random.nextSingle(); },
         m_history.last(m_element));
     m_exam = std::make_unique<exam::Exam>(m_element, std::move(questions));
+    m_startedAt = m_clock().toUTC();
     m_history.remember(m_element, m_exam->numbers());
+    showExam();
+    keep();
+}
+
+void frmExam::showExam()
+{
     // Only this exam's figures are kept, which bounds what the window holds.
     m_panel->figure()->forgetPictures();
 
@@ -370,6 +406,7 @@ void frmExam::choose(int answer)
     if (m_exam->isFinished() || m_exam->questionCount() == 0)
         return;
     m_exam->choose(m_exam->current(), answer);
+    keep();
     showCurrent();
     // The keyboard goes to the answer chosen, and a screen reader says which it is.
     if (answer >= 1 && answer <= 4 && m_examPage->isAncestorOf(QApplication::focusWidget()))
@@ -379,6 +416,7 @@ void frmExam::choose(int answer)
 void frmExam::showQuestion(int index)
 {
     m_exam->goTo(index);
+    keep();
     showCurrent();
     m_panel->focusQuestion();
 }
@@ -386,6 +424,7 @@ void frmExam::showQuestion(int index)
 void frmExam::previousQuestion()
 {
     if (m_exam->previous()) {
+        keep();
         showCurrent();
         m_panel->focusQuestion();
     }
@@ -394,6 +433,7 @@ void frmExam::previousQuestion()
 void frmExam::nextQuestion()
 {
     if (m_exam->next()) {
+        keep();
         showCurrent();
         m_panel->focusQuestion();
     }
@@ -524,11 +564,20 @@ bool frmExam::isUnfinished() const
 
 void frmExam::closeEvent(QCloseEvent* event)
 {
-    if (!m_exam->isFinished() && m_exam->questionCount() > 0 &&
-        !m_dialogs.ask(this, QStringLiteral("Discard this exam? The answers given so far are "
-                                            "not kept."))) {
-        event->ignore();
-        return;
+    if (isUnfinished()) {
+        const int choice = m_dialogs.choose(
+            this,
+            QStringLiteral("This exam is not finished. Keep it, with the %1 given so far, to go "
+                           "on with it later from the Exam menu, or discard it?")
+                .arg(text::counted(m_exam->questionCount() - m_exam->unansweredCount(), u"answer",
+                                   u"answers")),
+            {QStringLiteral("&Keep it"), QStringLiteral("&Discard it")});
+        if (choice < 0) {
+            event->ignore();
+            return;
+        }
+        if (choice == 1)
+            emit examDiscarded();
     }
     event->accept();
 }

@@ -43,6 +43,12 @@ public:
             std::shared_ptr<const pool::Database> database, QChar element,
             exam::DrawHistory& history, Clock clock = QDateTime::currentDateTime,
             QWidget* parent = nullptr);
+    // Takes up a kept exam where the learner left it; its questions must be in the database
+    // (exam::questionsOf).
+    frmExam(window::Dialogs& dialogs, window::RandomSource& random,
+            std::shared_ptr<const pool::Database> database, const exam::KeptExam& kept,
+            std::vector<exam::Question> questions, exam::DrawHistory& history,
+            Clock clock = QDateTime::currentDateTime, QWidget* parent = nullptr);
     ~frmExam() override;
 
     const exam::Exam& currentExam() const { return *m_exam; }
@@ -71,6 +77,10 @@ signals:
     // The learner asked to add these numbers to the quiz window's missed list.
     void missedListRequested(const QStringList& numbers);
     void examFinished(const exam::ExamRecord& record);
+    // The exam under way changed (an answer, a move): it is kept as it stands now.
+    void examKept(const exam::KeptExam& kept);
+    // The learner discarded the exam under way.
+    void examDiscarded();
     // The learner asked to study these questions; `title` says what they are.
     void studyRequested(const QStringList& numbers, const QString& title);
 
@@ -83,6 +93,9 @@ private:
     void createResultPage();
     void createKeys();
     void startExam();
+    // The map and the first question of the exam in m_exam.
+    void showExam();
+    void keep();
     void showCurrent();
     // What a screen reader says after the question: where it is, and the answer given.
     void describeCurrent();
@@ -96,6 +109,7 @@ private:
     exam::DrawHistory& m_history;
     Clock m_clock;
     std::unique_ptr<exam::Exam> m_exam;
+    QDateTime m_startedAt;
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_examPage = nullptr;

@@ -47,10 +47,21 @@ private:
     sigset_t m_previous;
 };
 
+// The handlers that were there before, which a program with an end of its own (the window
+// program ends its event loop) set up.
+struct sigaction previousInterrupt {};
+struct sigaction previousTerminate {};
+
 extern "C" void removePendingAndExit(int signal)
 {
     for (char* path : pendingFiles())
         ::unlink(path);
+    const struct sigaction& previous = signal == SIGINT ? previousInterrupt : previousTerminate;
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+        !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != nullptr) {
+        previous.sa_handler(signal);
+        return;
+    }
     // Ends the process by the signal itself, so that its parent sees the usual status.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -64,8 +75,8 @@ void watchSignals()
         sigemptyset(&action.sa_mask);
         sigaddset(&action.sa_mask, SIGINT);
         sigaddset(&action.sa_mask, SIGTERM);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, &previousInterrupt);
+        sigaction(SIGTERM, &action, &previousTerminate);
         return true;
     }();
     Q_UNUSED(installed);

@@ -252,8 +252,35 @@ void Session::quizAnswered(const QString& number, bool correct)
                   m_clock().toUTC(), progress::AnswerSource::Quiz});
 }
 
+std::optional<exam::KeptExam> Session::keptExam(QChar element)
+{
+    if (!m_recorder)
+        return std::nullopt;
+    QString text;
+    m_recorder->withStore([&](progress::Store& store) -> std::optional<progress::Fault> {
+        const auto read = store.setting(exam::keptExamSetting(element));
+        if (const auto* value = std::get_if<QString>(&read))
+            text = *value;
+        return std::nullopt;
+    });
+    const std::optional<exam::KeptExam> kept = exam::keptExamFrom(text);
+    // One that this database cannot ask any more is no exam to go on with.
+    if (!kept || kept->element != element || !m_database || !m_database->holdsClass(element) ||
+        !exam::questionsOf(*kept, m_database->pool()))
+        return std::nullopt;
+    return kept;
+}
+
+void Session::forgetKeptExam(QChar element)
+{
+    if (m_recorder)
+        m_recorder->keepSetting(exam::keptExamSetting(element), QString());
+}
+
 void Session::recordExam(const exam::ExamRecord& finished)
 {
+    // Finished: it is no exam under way any more.
+    forgetKeptExam(finished.element);
     const progress::ExamRecord record = progressRecordOf(finished);
     // The store keeps the exam with its answers; this run keeps the answers for study.
     if (m_recorder)
@@ -277,10 +304,23 @@ frmExam* Session::openExam(QChar element)
         m_exam->activateWindow();
         return m_exam;
     }
-    // A finished exam's window gives way to the new one.
+    // A finished exam's window gives way to the new one; a kept exam of the class is taken up
+    // where the learner left it.
     delete m_exam.data();
-    m_exam =
-        new frmExam(m_dialogs, m_random, m_database, element, m_drawHistory, m_clock, m_mainWindow);
+    const std::optional<exam::KeptExam> kept = keptExam(element);
+    std::optional<std::vector<exam::Question>> keptQuestions;
+    if (kept)
+        keptQuestions = exam::questionsOf(*kept, m_database->pool());
+    m_exam = keptQuestions
+                 ? new frmExam(m_dialogs, m_random, m_database, *kept, std::move(*keptQuestions),
+                               m_drawHistory, m_clock, m_mainWindow)
+                 : new frmExam(m_dialogs, m_random, m_database, element, m_drawHistory, m_clock,
+                               m_mainWindow);
+    connect(m_exam, &frmExam::examKept, this, [this](const exam::KeptExam& exam) {
+        if (m_recorder)
+            m_recorder->keepSetting(exam::keptExamSetting(exam.element), exam::keptExamText(exam));
+    });
+    connect(m_exam, &frmExam::examDiscarded, this, [this, element] { forgetKeptExam(element); });
     connect(m_exam, &frmExam::missedListRequested, this, &Session::missedListRequested);
     connect(m_exam, &frmExam::examFinished, this, &Session::recordExam);
     connect(m_exam, &frmExam::studyRequested, this, &Session::studyQuestions);
@@ -464,11 +504,12 @@ bool Session::mayEnd()
 {
     if (!m_exam || !m_exam->isUnfinished())
         return true;
-    if (!m_dialogs.ask(m_mainWindow, QStringLiteral("A practice exam is not finished. Ending "
-                                                    "Vorpella discards it with the answers given "
-                                                    "so far. End anyway?")))
+    if (!m_dialogs.ask(m_mainWindow,
+                       QStringLiteral("A practice exam is not finished. It is kept with the "
+                                      "answers given so far, and you can go on with it when "
+                                      "Vorpella starts again. End now?")))
         return false;
-    // Discarded: its window does not ask again as the program ends.
+    // Kept as it stands: its window does not ask again as the program ends.
     delete m_exam.data();
     return true;
 }

@@ -96,9 +96,13 @@ public:
     // folder in place of its class's pool, the other classes kept; then the database is read
     // again and every window follows. True when a pool was imported.
     bool importPool();
-    // Whether the program may end now: a practice exam under way is discarded only when the
-    // learner says so.
+    // Whether the program may end now: a practice exam under way is kept, and the learner is
+    // asked first.
     bool mayEnd();
+    // The class's practice exam under way that the store keeps, when this database can still
+    // ask it.
+    std::optional<exam::KeptExam> keptExam(QChar element);
+    void forgetKeptExam(QChar element);
     // The windows now open, or null.
     frmExam* examWindow() const;
     frmStudy* studyWindow() const;

@@ -8,8 +8,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QStyle>
+#include <algorithm>
+#include <vector>
 
 namespace window {
 
@@ -71,6 +74,25 @@ bool QtDialogs::ask(QWidget* parent, const QString& question)
     box.setDefaultButton(QMessageBox::No);
     makeRoomForCaption(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+int QtDialogs::choose(QWidget* parent, const QString& question, const QStringList& choices)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kApplicationTitle), question,
+                    QMessageBox::NoButton, parent);
+    showPlain(box);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    if (!buttons.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    // Escape closes the box as no choice.
+    QPushButton* none = box.addButton(QMessageBox::Cancel);
+    box.setEscapeButton(none);
+    makeRoomForCaption(box);
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : int(chosen - buttons.begin());
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggested)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,6 +20,9 @@ public:
     // A modal question with caption "Vorpella" and the buttons Yes and No, No being the
     // default; true for Yes.
     virtual bool ask(QWidget* parent, const QString& question) = 0;
+    // A modal question with caption "Vorpella" and a button for each choice, the first the
+    // default; the index of the choice, or -1 when the learner closes it (Escape).
+    virtual int choose(QWidget* parent, const QString& question, const QStringList& choices) = 0;
     // Modal file choosers with the caption given; the chosen path, or the empty text when the
     // user cancels. A file to write (`suggested` names the folder and file offered), a file to
     // read among those `filter` names ("Question pools (*.pdf *.txt)"; empty: any file), a
@@ -36,6 +40,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     QString input(QWidget* parent, const QString& prompt) override;
     bool ask(QWidget* parent, const QString& question) override;
+    int choose(QWidget* parent, const QString& question, const QStringList& choices) override;
     QString saveFileName(QWidget* parent, const QString& caption,
                          const QString& suggested) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override;

@@ -2,9 +2,13 @@
 #include "events.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace window {
 
@@ -62,6 +66,38 @@ void endProgram()
     for (QWidget* window : windows)
         window->hide();
     QCoreApplication::quit();
+}
+
+namespace {
+// Written by the signal handler, read by the event loop: a handler may do little more.
+int terminationPipe[2] = {-1, -1};
+
+extern "C" void noteTermination(int)
+{
+    const char byte = 1;
+    // Nothing is to be done when the pipe is full: an end is on its way already.
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+}
+} // namespace
+
+void endOnTerminationSignals()
+{
+    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read,
+                                         QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        endProgram();
+    });
+    struct sigaction action {};
+    action.sa_handler = noteTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void afterFirstPicture(QWidget* window, QObject* context, std::function<void()> then)

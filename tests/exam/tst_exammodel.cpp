@@ -397,6 +397,67 @@ private slots:
         QVERIFY(!unnamed.poolValidTo.isValid());
     }
 
+    void keptExamComesBackAsItWas()
+    {
+        Exam taken = examOf(5);
+        QVERIFY(taken.choose(0, 2));
+        QVERIFY(taken.choose(3, 4));
+        QVERIFY(taken.goTo(3));
+        const QDateTime started(QDate(2027, 1, 2), QTime(14, 5), Qt::UTC);
+        const exam::KeptExam kept = taken.kept(started);
+        const std::optional<exam::KeptExam> read = exam::keptExamFrom(exam::keptExamText(kept));
+        QVERIFY(read.has_value());
+        QCOMPARE(*read, kept);
+        QCOMPARE(read->answeredCount(), 2);
+        std::vector<exam::Question> questions;
+        for (int i = 0; i < taken.questionCount(); ++i)
+            questions.push_back(taken.question(i));
+        const Exam again(*read, questions);
+        QCOMPARE(again.numbers(), taken.numbers());
+        QCOMPARE(again.current(), 3);
+        QCOMPARE(again.answer(0), 2);
+        QCOMPARE(again.answer(3), 4);
+        QCOMPARE(again.unansweredCount(), 3);
+        QCOMPARE(
+            exam::keptExamDescription(kept, QDateTime(QDate(2027, 1, 2), QTime(18, 0), Qt::UTC)),
+            QStringLiteral("the Technician exam you started today at 14:05, 2 of 5 answered"));
+        QCOMPARE(
+            exam::keptExamDescription(kept, QDateTime(QDate(2027, 1, 3), QTime(9, 0), Qt::UTC)),
+            QStringLiteral("the Technician exam you started on 2 January at 14:05, 2 of 5 "
+                           "answered"));
+    }
+
+    void keptExamOfNoSense_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString good = QStringLiteral(
+            R"({"element":"T","numbers":["T1A01","T1B01"],"answers":[1,0],"current":1,"started":1798000000000})");
+        QTest::addRow("the good one, for contrast") << good;
+        QTest::addRow("nothing") << QString();
+        QTest::addRow("no JSON") << QStringLiteral("exam in progress");
+        QTest::addRow("two letters") << QString(good).replace(R"("T",)", R"("TG",)");
+        QTest::addRow("another class's number") << QString(good).replace("T1B01", "G1B01");
+        QTest::addRow("an answer of 5") << QString(good).replace("[1,0]", "[1,5]");
+        QTest::addRow("answers short") << QString(good).replace("[1,0]", "[1]");
+        QTest::addRow("beyond the last")
+            << QString(good).replace(R"("current":1)", R"("current":2)");
+        QTest::addRow("no time") << QString(good).replace(R"(,"started":1798000000000)", "");
+        QString many = QStringLiteral(R"({"element":"T","numbers":[)");
+        for (int i = 0; i < 60; ++i)
+            many += QStringLiteral(R"(%1"T1A%2")").arg(i ? "," : "").arg(i, 2, 10, QChar(u'0'));
+        many += QStringLiteral(R"(],"answers":[)");
+        for (int i = 0; i < 60; ++i)
+            many += i ? QStringLiteral(",0") : QStringLiteral("0");
+        many += QStringLiteral(R"(],"current":0,"started":1798000000000})");
+        QTest::addRow("sixty questions") << many;
+    }
+    void keptExamOfNoSense()
+    {
+        QFETCH(QString, text);
+        const bool good = QString::fromLatin1(QTest::currentDataTag()).startsWith("the good");
+        QCOMPARE(exam::keptExamFrom(text).has_value(), good);
+    }
+
     void captionAndNotice_data()
     {
         QTest::addColumn<QChar>("element");

@@ -563,35 +563,47 @@ private slots:
     void closing_data()
     {
         QTest::addColumn<bool>("finish");
-        QTest::addColumn<bool>("reply");
+        QTest::addColumn<int>("choice"); // keep it, discard it, or -1: the box closed
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("discarded");
 
-        QTest::addRow("during the exam, keep it") << false << false << true << false;
-        QTest::addRow("during the exam, discard it") << false << true << true << true;
-        QTest::addRow("after the finish") << true << false << false << true;
+        QTest::addRow("during the exam, stay") << false << -1 << true << false << false;
+        QTest::addRow("during the exam, keep it") << false << 0 << true << true << false;
+        QTest::addRow("during the exam, discard it") << false << 1 << true << true << true;
+        QTest::addRow("after the finish") << true << -1 << false << true << false;
     }
     void closing()
     {
         QFETCH(bool, finish);
-        QFETCH(bool, reply);
+        QFETCH(int, choice);
         QFETCH(bool, asked);
         QFETCH(bool, closed);
+        QFETCH(bool, discarded);
         Session s;
         s.open();
+        QSignalSpy discards(s.exam.data(), &frmExam::examDiscarded);
         if (finish) {
             s.dialogs.replies = {true};
             QVERIFY(s.exam->finishExam());
             s.dialogs.questions.clear();
+        } else {
+            s.exam->choose(2);
         }
-        s.dialogs.replies = {reply};
+        if (choice >= 0)
+            s.dialogs.choices = {choice};
         s.exam->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(s.dialogs.questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(s.dialogs.questions.front().contains(QStringLiteral("with the 1 answer given "
+                                                                         "so far")),
+                     qPrintable(s.dialogs.questions.front()));
         QCOMPARE(s.exam.isNull(), closed);
+        QCOMPARE(discards.size(), discarded ? 1 : 0);
         if (!closed) {
             QVERIFY(s.exam->isVisible());
-            s.dialogs.replies = {true};
+            s.dialogs.choices = {1};
             s.exam->close();
         }
     }

@@ -32,6 +32,7 @@ public:
     void message(QWidget*, const QString& text) override { messages << text; }
     QString input(QWidget*, const QString&) override { return {}; }
     bool ask(QWidget*, const QString&) override { return false; }
+    int choose(QWidget*, const QString&, const QStringList&) override { return -1; }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString folderName(QWidget*, const QString&, const QString&) override { return {}; }

@@ -35,6 +35,7 @@ public:
     std::deque<QString> inputs; // answers to the input box; empty means cancel
     QStringList questions;
     std::deque<bool> replies; // answers to the questions; empty means No
+    std::deque<int> choices;  // choices in the choice boxes; empty means none (Escape)
     QStringList fileCaptions;
     std::deque<QString> files; // answers to the file and folder choosers; empty means cancel
     // Runs while a message is open, as the user would look at the window then.
@@ -63,6 +64,15 @@ public:
         const bool yes = replies.front();
         replies.pop_front();
         return yes;
+    }
+    int choose(QWidget*, const QString& question, const QStringList&) override
+    {
+        questions << question;
+        if (choices.empty())
+            return -1;
+        const int chosen = choices.front();
+        choices.pop_front();
+        return chosen;
     }
     QString saveFileName(QWidget*, const QString& caption, const QString&) override
     {
