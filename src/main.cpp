@@ -101,6 +101,7 @@ int main(int argc, char* argv[])
     // Made before the window, so that they outlive it and the last answers are written.
     progress::Recorder recorder(pool::userDataFolder());
     session::Session session(dialogs, random);
+    session.setTodayAtStart(true);
     frmQuiz quiz(dialogs, random, std::move(open));
     quiz.setSession(&session);
     session.setRecorder(&recorder);

@@ -177,7 +177,33 @@ void Session::startRecorder()
     window::afterFirstPicture(m_mainWindow, this, [this] {
         if (m_recorder)
             m_recorder->start();
+        if (m_todayAtStart)
+            QMetaObject::invokeMethod(this, &Session::openToday, Qt::QueuedConnection);
     });
+}
+
+void Session::openToday()
+{
+    if (!m_database || study::classesOf(*m_database).empty())
+        return;
+    frmStudy::TodayOffer offer;
+    for (QChar element : kExamElements) {
+        if (const std::optional<exam::KeptExam> kept = keptExam(element)) {
+            offer = {element, exam::keptExamDescription(*kept, m_clock())};
+            break;
+        }
+    }
+    study::Records records = this->records();
+    if (!records.todayAtStart()) {
+        // Without the Today view a kept exam is still offered, once.
+        if (!offer.keptExamClass.isNull() &&
+            m_dialogs.ask(m_mainWindow, QStringLiteral("Go on with %1?").arg(offer.keptExam)))
+            openExam(offer.keptExamClass);
+        return;
+    }
+    frmStudy* study = openStudy();
+    if (study)
+        study->showToday(offer);
 }
 
 void Session::setDatabase(std::shared_ptr<const pool::Database> database)
@@ -193,7 +219,11 @@ QMenu* Session::examMenu(QWidget* parent)
     m_examMenu = named(new QMenu(QStringLiteral("&Exam"), parent), "mnuExam");
     m_studyAction =
         named(m_examMenu->addAction(QStringLiteral("&Study Session\u2026")), "mnuExamStudy");
-    connect(m_studyAction, &QAction::triggered, this, &Session::openStudy);
+    // The menu item studies now: from the Today view too.
+    connect(m_studyAction, &QAction::triggered, this, [this] {
+        if (frmStudy* study = openStudy(); study && study->isOnToday())
+            study->startFromToday();
+    });
     m_examMenu->addSeparator();
     const std::array<std::pair<const char*, const char*>, 3> items = {{
         {"&Technician Practice Exam", "mnuExamTechnician"},
@@ -361,6 +391,8 @@ frmStudy* Session::openStudy()
     if (!m_study) {
         m_study = new frmStudy(m_random, m_database, records(), m_clock, m_mainWindow);
         m_study->setLearnerFits(m_fits);
+        connect(m_study, &frmStudy::examRequested, this, &Session::openExam);
+        connect(m_study, &frmStudy::keptExamDiscarded, this, &Session::forgetKeptExam);
         connect(this, &Session::answerRecorded, m_study, &frmStudy::takeAnswer);
     }
     bringForward(m_study);

@@ -62,6 +62,11 @@ public:
     progress::Recorder* recorder() const { return m_recorder; }
     // The main window has shown its first question, or its start-up message.
     void started();
+    // At start, the study window opens on its Today view (unless the learner turned that
+    // off), over the main window; off unless set (the program sets it).
+    void setTodayAtStart(bool open) { m_todayAtStart = open; }
+    // The Today view, in front: what is due, the pass chance, a practice exam kept.
+    void openToday();
     // The question database as read at start-up; the Exam menu offers what it holds.
     void setDatabase(std::shared_ptr<const pool::Database> database);
     const std::shared_ptr<const pool::Database>& database() const { return m_database; }
@@ -139,6 +144,7 @@ private:
     // The learner's parameters, fitted on the recorder's thread, for every window.
     progress::LearnerFits* m_fits = nullptr;
     bool m_started = false;
+    bool m_todayAtStart = false;
     std::shared_ptr<const pool::Database> m_database;
     study::RunMemory m_memory;
     exam::DrawHistory m_drawHistory;

@@ -166,4 +166,15 @@ void Records::rememberRetention(double retention)
         m_recorder->keepSetting(kRetentionSetting, QString::number(std::lround(retention * 100)));
 }
 
+bool Records::todayAtStart()
+{
+    return readSetting(kTodaySetting).value_or(QString()) != u"no";
+}
+
+void Records::rememberTodayAtStart(bool show)
+{
+    if (m_recorder && !m_unusable)
+        m_recorder->keepSetting(kTodaySetting, show ? QString() : QStringLiteral("no"));
+}
+
 } // namespace study

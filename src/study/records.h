@@ -24,6 +24,10 @@ struct RunMemory {
     QHash<QChar, QStringList> subelements;
 };
 
+// The name under which the progress store keeps whether the Today view opens at start ("no"
+// when the learner turned it off).
+inline const QString kTodaySetting = QStringLiteral("study.today");
+
 // The name under which the progress store keeps the target retention, as a percentage ("90").
 inline const QString kRetentionSetting = QStringLiteral("study.retention");
 
@@ -66,6 +70,10 @@ public:
     // 90% unless chosen otherwise.
     double retention();
     void rememberRetention(double retention);
+    // Whether the study window opens on its Today view when the program starts (kTodaySetting);
+    // yes unless the learner turned it off.
+    bool todayAtStart();
+    void rememberTodayAtStart(bool show);
 
 private:
     void readFailed(const progress::Fault& fault);

@@ -19,11 +19,14 @@
 #include "window/secondarywindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -282,6 +285,7 @@ void frmStudy::createControls()
     outer->addWidget(m_pages, 1);
     createQuestionPage();
     createEmptyPage();
+    createTodayPage();
     createStatus();
 }
 
@@ -346,13 +350,165 @@ void frmStudy::createEmptyPage()
         named(new QPushButton(QStringLiteral("&Go on with questions not due yet"), m_emptyPage),
               "studyGoOn");
     connect(m_goOn, &QPushButton::clicked, this, &frmStudy::goOnNotDue);
+    m_backToDue = named(new QPushButton(m_emptyPage), "studyBackToDue");
+    connect(m_backToDue, &QPushButton::clicked, this, &frmStudy::backToDue);
     auto* row = new QHBoxLayout;
     row->addWidget(m_goOn);
+    row->addWidget(m_backToDue);
     row->addStretch();
     layout->addWidget(m_emptyText);
     layout->addLayout(row);
     layout->addStretch();
     m_pages->addWidget(m_emptyPage);
+}
+
+void frmStudy::createTodayPage()
+{
+    m_todayPage = named(new QWidget(m_pages), "studyToday");
+    m_todayPage->setAccessibleName(QStringLiteral("Today"));
+    auto* layout = new QVBoxLayout(m_todayPage);
+    m_todayTitle = window::plainLabel(m_todayPage, "studyTodayTitle");
+    QFont title = m_todayTitle->font();
+    title.setPointSizeF(title.pointSizeF() * 1.4);
+    title.setBold(true);
+    m_todayTitle->setFont(title);
+    m_todayText = wrappedLabel(m_todayPage, "studyTodayText");
+    m_todayText->setFocusPolicy(Qt::StrongFocus);
+    m_todayStart = named(new QPushButton(m_todayPage), "studyTodayStart");
+    m_todayStart->setDefault(true);
+    m_todayStart->setAutoDefault(true);
+    connect(m_todayStart, &QPushButton::clicked, this, &frmStudy::startFromToday);
+    m_todayExam = named(new QPushButton(QStringLiteral("Take a &practice exam"), m_todayPage),
+                        "studyTodayExam");
+    connect(m_todayExam, &QPushButton::clicked, this, [this] { emit examRequested(m_class); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_todayStart);
+    buttons->addWidget(m_todayExam);
+    buttons->addStretch();
+
+    m_todayKept = named(new QWidget(m_todayPage), "studyTodayKept");
+    auto* kept = new QHBoxLayout(m_todayKept);
+    kept->setContentsMargins(0, 0, 0, 0);
+    m_todayKeptText = wrappedLabel(m_todayKept, "studyTodayKeptText");
+    m_todayKeptGoOn = named(new QPushButton(QStringLiteral("Go &on with the exam"), m_todayKept),
+                            "studyTodayKeptGoOn");
+    connect(m_todayKeptGoOn, &QPushButton::clicked, this,
+            [this] { emit examRequested(m_todayOffer.keptExamClass); });
+    m_todayKeptDiscard =
+        named(new QPushButton(QStringLiteral("&Discard it"), m_todayKept), "studyTodayKeptDiscard");
+    connect(m_todayKeptDiscard, &QPushButton::clicked, this, [this] {
+        emit keptExamDiscarded(m_todayOffer.keptExamClass);
+        m_todayOffer = {};
+        m_todayKept->hide();
+    });
+    kept->addWidget(m_todayKeptText, 1);
+    kept->addWidget(m_todayKeptGoOn, 0, Qt::AlignTop);
+    kept->addWidget(m_todayKeptDiscard, 0, Qt::AlignTop);
+
+    m_todayAtStart =
+        named(new QCheckBox(QStringLiteral("&Show this when Vorpella starts"), m_todayPage),
+              "studyTodayAtStart");
+    connect(m_todayAtStart, &QCheckBox::toggled, this,
+            [this](bool show) { m_records.rememberTodayAtStart(show); });
+
+    layout->addWidget(m_todayTitle);
+    layout->addWidget(m_todayText);
+    layout->addLayout(buttons);
+    layout->addWidget(m_todayKept);
+    layout->addStretch();
+    layout->addWidget(m_todayAtStart);
+    m_pages->addWidget(m_todayPage);
+}
+
+void frmStudy::showToday(const TodayOffer& offer)
+{
+    m_todayOffer = offer;
+    const bool newcomer = m_scheduler->learner().answerCount() == 0;
+    QString text;
+    if (newcomer) {
+        m_todayTitle->setText(QStringLiteral("Welcome to Vorpella"));
+        QStringList classes;
+        for (QChar element : m_classes) {
+            classes << QStringLiteral("%1: %2").arg(
+                pool::elementName(element),
+                text::counted(pool::questionsOf(*m_database, element).numbers.size(), u"question",
+                              u"questions"));
+        }
+        text = QStringLiteral("Study the questions of the official pools: Vorpella asks each when "
+                              "you are about to forget it, and tells you how likely you are to "
+                              "pass.\n%1")
+                   .arg(classes.join(QStringLiteral(" \u00b7 ")));
+        m_todayStart->setText(QStringLiteral("&Start studying"));
+    } else {
+        m_todayTitle->setText(QStringLiteral("Today"));
+        const study::Scheduler::SessionCounts counts = m_scheduler->sessionCounts();
+        const QDate examDate = m_records.examDate(m_class);
+        QString fresh = text::counted(counts.newLeft, u"new question", u"new questions");
+        if (m_scheduler->newPerDay() > 0 && examDate.isValid())
+            fresh +=
+                QStringLiteral(" for today, at the pace of your exam on %1")
+                    .arg(QLocale(QLocale::English).toString(examDate, QStringLiteral("d MMMM")));
+        text = QStringLiteral("%1: %2 due now, %3.")
+                   .arg(pool::elementName(m_class),
+                        text::counted(counts.dueLeft, u"question", u"questions"), fresh);
+        if (m_passChance)
+            text += u'\n' + progress::passChanceText(*m_passChance).section(u'\n', 0, 0);
+        m_todayStart->setText(counts.dueLeft + counts.newLeft > 0
+                                  ? QStringLiteral("&Start today's study")
+                                  : QStringLiteral("&Start studying"));
+    }
+    m_todayExam->setVisible(newcomer);
+    window::setWrappedText(m_todayText, text);
+    m_todayText->setAccessibleName(m_todayTitle->text());
+    m_todayText->setAccessibleDescription(text);
+    m_todayStart->setAccessibleName(m_todayStart->text().remove(u'&'));
+    m_todayKept->setVisible(!offer.keptExamClass.isNull());
+    if (!offer.keptExamClass.isNull()) {
+        const QString keptText = QStringLiteral("Go on with %1?").arg(offer.keptExam);
+        window::setWrappedText(m_todayKeptText, keptText);
+        m_todayKeptText->setAccessibleName(keptText);
+    }
+    {
+        const QSignalBlocker quiet(m_todayAtStart);
+        m_todayAtStart->setChecked(m_records.todayAtStart());
+    }
+    m_pages->setCurrentWidget(m_todayPage);
+    m_todayStart->setFocus();
+    fitContents();
+}
+
+bool frmStudy::isOnToday() const
+{
+    return m_pages->currentWidget() == m_todayPage;
+}
+
+void frmStudy::startFromToday()
+{
+    if (!isOnToday())
+        return;
+    showNext();
+}
+
+void frmStudy::backToDue()
+{
+    // The class's session, with the subelements last chosen.
+    m_scheduler->startSession(m_records.subelementsOf(m_class));
+    showSubelementChoice();
+    showNext();
+}
+
+void frmStudy::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window, as it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    if (isOnToday() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        startFromToday();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmStudy::createStatus()
@@ -702,9 +858,25 @@ void frmStudy::showEmptyQueue()
     m_emptyText->setAccessibleName(m_emptyText->text());
     const bool canGoOn = !m_scheduler->includesNotDue() && m_scheduler->hasNotDue();
     m_goOn->setVisible(canGoOn);
+    // A list that has ended leads back to the class's own session.
+    const bool list = !m_scheduler->sessionNumbers().isEmpty();
+    m_backToDue->setVisible(list);
+    if (list) {
+        int due = 0;
+        const qint64 now = m_clock().toMSecsSinceEpoch();
+        for (int q = 0; q < m_scheduler->questionCount(); ++q)
+            due += m_scheduler->isDue(q, now) ? 1 : 0;
+        m_backToDue->setText(due > 0
+                                 ? QStringLiteral("&Go on with the %1")
+                                       .arg(text::counted(due, u"due question", u"due questions"))
+                                 : QStringLiteral("&Go on with the class"));
+        m_backToDue->setAccessibleName(m_backToDue->text().remove(u'&'));
+    }
     m_pages->setCurrentWidget(m_emptyPage);
     if (canGoOn)
         m_goOn->setFocus();
+    else if (list)
+        m_backToDue->setFocus();
     else
         m_emptyText->setFocus();
     fitContents();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -70,12 +71,38 @@ public:
     void nextQuestion();
     // After an empty queue: on with the questions that are not due yet.
     void goOnNotDue();
+    // After a list session: back to the class's due questions.
+    void backToDue();
+
+    // What the Today view offers beside the study of the class: a practice exam under way.
+    struct TodayOffer {
+        QChar keptExamClass; // null for none
+        QString keptExam;    // "the Technician exam you started today at 14:05, 10 of 35 answered"
+    };
+    // The short view a day starts on: what is due, what is new today, the pass chance, and one
+    // button to start; for a learner with no answers yet, a greeting with the classes. Enter
+    // starts.
+    void showToday(const TodayOffer& offer = {});
+    bool isOnToday() const;
+    // Starts the session the Today view offers.
+    void startFromToday();
 
     // An answer given in another window moves the states of this one.
     void takeAnswer(const progress::AnswerRecord& answer);
     // A session over the questions still to learn of the groups the pass chance names to
     // study next.
     void studyWeakGroups();
+
+signals:
+    // The learner asked for a practice exam of the class (from the greeting), to go on with
+    // the one kept, or to discard it.
+    void examRequested(QChar element);
+    void keptExamDiscarded(QChar element);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     // The class's pass chance now, and when the window opened on the class; nothing
     // before its first answer.
     const std::optional<progress::PassEstimate>& passChance() const { return m_passChance; }
@@ -88,6 +115,7 @@ private:
     void createControls();
     void createQuestionPage();
     void createEmptyPage();
+    void createTodayPage();
     void createStatus();
     void createKeys();
     void loadClass(QChar element);
@@ -141,6 +169,18 @@ private:
     QWidget* m_emptyPage = nullptr;
     QLabel* m_emptyText = nullptr;
     QPushButton* m_goOn = nullptr;
+    QPushButton* m_backToDue = nullptr;
+    QWidget* m_todayPage = nullptr;
+    QLabel* m_todayTitle = nullptr;
+    QLabel* m_todayText = nullptr;
+    QPushButton* m_todayStart = nullptr;
+    QPushButton* m_todayExam = nullptr;
+    QWidget* m_todayKept = nullptr;
+    QLabel* m_todayKeptText = nullptr;
+    QPushButton* m_todayKeptGoOn = nullptr;
+    QPushButton* m_todayKeptDiscard = nullptr;
+    QCheckBox* m_todayAtStart = nullptr;
+    TodayOffer m_todayOffer;
     QLabel* m_session = nullptr;
     QProgressBar* m_seen = nullptr;
     QProgressBar* m_wellKnown = nullptr;

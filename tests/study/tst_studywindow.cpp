@@ -144,6 +144,7 @@ private slots:
     void spokenByFocusAlone();
     void passChanceFollowsTheAnswers();
     void studiesTheWeakestGroups();
+    void escapeCloses();
 };
 
 void StudyWindowTest::answerAndMoveOn_data()
@@ -558,10 +559,37 @@ void StudyWindowTest::studiesExactlyTheGivenQuestions()
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked.count(first), 2);
     QCOMPARE(QSet<QString>(asked.begin(), asked.end()), (QSet<QString>{"G1A01", "G2A01"}));
+    // The subelement bar says a list is studied: no subelement, and not "All", is pressed.
+    QVERIFY(!s.part<QToolButton>("studySubelementAll")->isChecked());
+
+    // The list has ended; a button leads back to the class's session, due questions first.
+    auto* back = s.part<QPushButton>("studyBackToDue");
+    QVERIFY(back->isVisible());
+    QVERIFY(back->hasFocus());
+    QVERIFY2(back->text().startsWith(QStringLiteral("&Go on with the ")), qPrintable(back->text()));
+    QTest::keyClick(back, Qt::Key_Space);
+    // Both General questions were just answered right: the class has nothing due.
+    QVERIFY(s.onEmptyQueue());
+    QVERIFY(s.text("studyEmpty").startsWith(QStringLiteral("Nothing due;")));
+    QVERIFY(s.part("studyBackToDue")->isHidden());
+    QVERIFY(s.part("studySessionTitle")->isHidden());
+    QVERIFY(s.scheduler().sessionNumbers().isEmpty());
+    QCOMPARE(s.window->studiedClass(), QChar(u'G'));
 
     // Back to the subelements: the header goes.
+    s.window->studyQuestions({"G2A01"}, QStringLiteral("1 question"));
     QTest::mouseClick(s.part("studySubelementAll"), Qt::LeftButton);
     QVERIFY(s.part("studySessionTitle")->isHidden());
+}
+
+void StudyWindowTest::escapeCloses()
+{
+    Pool pool;
+    Study s;
+    s.open(pool, nullptr);
+    QVERIFY(s.window->isVisible());
+    QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    QVERIFY(!s.window->isVisible());
 }
 
 void StudyWindowTest::warnsAboutAnEndedPool()
